@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class RichTextBox;
+
+// One document: a child window of the main window holding the edit control.
+// Its caption is the document's only tie to a file.
+class frmDocument : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmDocument(QWidget *parent = nullptr);
+
+    RichTextBox *rtfText = nullptr;
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutEditor();
+};

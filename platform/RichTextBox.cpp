@@ -1,0 +1,70 @@
+#include "platform/RichTextBox.h"
+
+#include "platform/Twips.h"
+
+#include <QFontDatabase>
+#include <QScrollBar>
+
+RichTextBox::RichTextBox(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+bool RichTextBox::Move(int left, int top, int width, int height)
+{
+    if (width < 0 || height < 0)
+        return false;
+    setGeometry(Twips::toPixels(left, top, width, height));
+    return true;
+}
+
+int RichTextBox::Width() const
+{
+    return qRound(Twips::fromPixelsX(width()));
+}
+
+bool RichTextBox::setRightMargin(int twips)
+{
+    if (twips < 0)
+        return false;
+    m_rightMargin = twips;
+    applyRightMargin();
+    return true;
+}
+
+void RichTextBox::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    applyRightMargin();
+}
+
+// QPlainTextEdit wraps at its viewport's width, so the wrap distance is made by
+// narrowing the viewport from the right; the text then never needs a layout
+// pass of its own. A margin wider than the room there is wraps at the edge.
+void RichTextBox::applyRightMargin()
+{
+    const int room = viewport()->width() + viewportMargins().right();
+    const int wrapAt = m_rightMargin > 0 ? Twips::toPixelsX(m_rightMargin) : room;
+    const int gap = qMax(0, room - wrapAt);
+    if (gap != viewportMargins().right())
+        setViewportMargins(0, 0, gap, 0);
+}
+
+FileResult RichTextBox::LoadFile(const QString &path)
+{
+    TextLoadResult loaded = TextFile::load(path);
+    if (!loaded.ok)
+        return {false, loaded.error};
+    setPlainText(loaded.text);
+    m_format = loaded.format;
+    return {true, {}};
+}
+
+FileResult RichTextBox::SaveFile(const QString &path)
+{
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return TextFile::save(path, text, m_format);
+}

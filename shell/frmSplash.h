@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+
+// The window shown while the program starts; it has no behaviour besides
+// filling in the version and product name when it loads.
+class frmSplash : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmSplash(QWidget *parent = nullptr);
+
+    QFrame *fraMainFrame = nullptr;
+    QLabel *picLogo = nullptr;
+    QLabel *lblCompanyProduct = nullptr;
+    QLabel *lblProductName = nullptr;
+    QLabel *lblPlatform = nullptr;
+    QLabel *lblVersion = nullptr;
+    QLabel *lblCopyright = nullptr;
+    QLabel *lblCompany = nullptr;
+    QLabel *lblWarning = nullptr;
+
+private:
+    void Form_Load();
+};
