@@ -3,6 +3,7 @@
 #include "platform/Twips.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 RichTextBox::RichTextBox(QWidget *parent)
@@ -32,6 +33,22 @@ bool RichTextBox::setRightMargin(int twips)
     m_rightMargin = twips;
     applyRightMargin();
     return true;
+}
+
+// Ctrl+X, Ctrl+C and Ctrl+V belong to the main window's Edit commands, which
+// carry the selection as markup; left to QPlainTextEdit they would never reach
+// the menu. Undo and redo keys stay with the control.
+bool RichTextBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeyCombination keys = static_cast<QKeyEvent *>(event)->keyCombination();
+        if (keys == (Qt::CTRL | Qt::Key_X) || keys == (Qt::CTRL | Qt::Key_C)
+            || keys == (Qt::CTRL | Qt::Key_V)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
 }
 
 void RichTextBox::resizeEvent(QResizeEvent *event)

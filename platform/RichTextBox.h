@@ -26,6 +26,7 @@ public:
     const TextFormat &fileFormat() const { return m_format; }
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -2,13 +2,22 @@
 
 #include "documents/frmDocument.h"
 #include "platform/AppInfo.h"
+#include "platform/ImageList.h"
 #include "platform/Logo.h"
 #include "platform/Placement.h"
+#include "platform/StatusBar.h"
+#include "platform/ThemeIcons.h"
+#include "platform/ToolBar.h"
+#include "shell/WindowArranger.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <limits>
+#include <utility>
 
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
@@ -21,6 +30,10 @@ frmMain::frmMain(QWidget *parent)
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(m_mdiArea);
+
+    createMenus();
+    createToolBar();
+    createStatusBar();
 }
 
 void frmMain::Form_Load()
@@ -63,4 +76,243 @@ void frmMain::Form_Unload()
 {
     Placement::store(this);
     m_mdiArea->closeAllSubWindows();
+}
+
+QMenu *frmMain::addMenu(const char *name, const QString &caption)
+{
+    QMenu *menu = menuBar()->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+QAction *frmMain::addCommand(QWidget *menu, const char *name, const QString &caption,
+                             const QKeySequence &shortcut)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    menu->addAction(action);
+    return action;
+}
+
+void frmMain::createMenus()
+{
+    mnuFile = addMenu("mnuFile", tr("&File"));
+    mnuFileNew = addCommand(mnuFile, "mnuFileNew", tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(mnuFileNew, &QAction::triggered, this, &frmMain::NewDocumentWindow);
+    mnuFileOpen = addCommand(mnuFile, "mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(mnuFileOpen, &QAction::triggered, this, &frmMain::fileOpen);
+    mnuFileSave = addCommand(mnuFile, "mnuFileSave", tr("&Save"));
+    connect(mnuFileSave, &QAction::triggered, this, &frmMain::fileSave);
+    mnuFileSaveAs = addCommand(mnuFile, "mnuFileSaveAs", tr("Save &As..."));
+    connect(mnuFileSaveAs, &QAction::triggered, this, &frmMain::fileSaveAs);
+    mnuFilePageSetup = addCommand(mnuFile, "mnuFilePageSetup", tr("Page Set&up..."));
+    connect(mnuFilePageSetup, &QAction::triggered, this, &frmMain::filePageSetup);
+    mnuFilePrint = addCommand(mnuFile, "mnuFilePrint", tr("&Print..."));
+    connect(mnuFilePrint, &QAction::triggered, this, &frmMain::filePrint);
+    mnuFileExit = addCommand(mnuFile, "mnuFileExit", tr("E&xit"));
+    connect(mnuFileExit, &QAction::triggered, this, &frmMain::fileExit);
+
+    mnuEdit = addMenu("mnuEdit", tr("&Edit"));
+    mnuEditUndo = addCommand(mnuEdit, "mnuEditUndo", tr("&Undo"));
+    connect(mnuEditUndo, &QAction::triggered, this, &frmMain::editUndo);
+    mnuEditCut = addCommand(mnuEdit, "mnuEditCut", tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    connect(mnuEditCut, &QAction::triggered, this, &frmMain::editCut);
+    mnuEditCopy = addCommand(mnuEdit, "mnuEditCopy", tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(mnuEditCopy, &QAction::triggered, this, &frmMain::editCopy);
+    mnuEditPaste = addCommand(mnuEdit, "mnuEditPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    connect(mnuEditPaste, &QAction::triggered, this, &frmMain::editPaste);
+
+    mnuView = addMenu("mnuView", tr("&View"));
+    mnuViewToolbar = addCommand(mnuView, "mnuViewToolbar", tr("&Toolbar"));
+    mnuViewToolbar->setCheckable(true);
+    mnuViewToolbar->setChecked(true);
+    connect(mnuViewToolbar, &QAction::triggered, this, &frmMain::viewToolbar);
+    mnuViewStatusBar = addCommand(mnuView, "mnuViewStatusBar", tr("Status &Bar"));
+    mnuViewStatusBar->setCheckable(true);
+    mnuViewStatusBar->setChecked(true);
+    connect(mnuViewStatusBar, &QAction::triggered, this, &frmMain::viewStatusBar);
+    mnuViewWebBrowser = addCommand(mnuView, "mnuViewWebBrowser", tr("&Web Browser"));
+    connect(mnuViewWebBrowser, &QAction::triggered, this, &frmMain::viewWebBrowser);
+
+    mnuWindow = addMenu("mnuWindow", tr("&Window"));
+    mnuWindowNewWindow = addCommand(mnuWindow, "mnuWindowNewWindow", tr("&New Window"));
+    connect(mnuWindowNewWindow, &QAction::triggered, this, &frmMain::NewDocumentWindow);
+    mnuWindowCascade = addCommand(mnuWindow, "mnuWindowCascade", tr("&Cascade"));
+    connect(mnuWindowCascade, &QAction::triggered, this, &frmMain::windowCascade);
+    mnuWindowTileHorizontal = addCommand(mnuWindow, "mnuWindowTileHorizontal", tr("Tile &Horizontal"));
+    connect(mnuWindowTileHorizontal, &QAction::triggered, this, &frmMain::windowTileHorizontal);
+    mnuWindowTileVertical = addCommand(mnuWindow, "mnuWindowTileVertical", tr("Tile &Vertical"));
+    connect(mnuWindowTileVertical, &QAction::triggered, this, &frmMain::windowTileVertical);
+    mnuWindowArrangeIcons = addCommand(mnuWindow, "mnuWindowArrangeIcons", tr("&Arrange Icons"));
+    connect(mnuWindowArrangeIcons, &QAction::triggered, this, &frmMain::windowArrangeIcons);
+    connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::listWindows);
+
+    // Help is an entry of the bar that opens nothing; About sits on the bar itself.
+    mnuHelp = addCommand(menuBar(), "mnuHelp", tr("&Help"));
+    mnuHelpAbout = addCommand(menuBar(), "mnuHelpAbout", tr("&About..."));
+    connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::helpAbout);
+}
+
+void frmMain::createToolBar()
+{
+    imlToolbarIcons = new ImageList(QSize(16, 16), QColor(192, 192, 192), this);
+    imlToolbarIcons->setObjectName(QStringLiteral("imlToolbarIcons"));
+    const std::pair<const char *, const char *> pictures[] = {
+        {"New", "document-new"},   {"Open", "document-open"}, {"Save", "document-save"},
+        {"Print", "document-print"}, {"Cut", "edit-cut"},       {"Copy", "edit-copy"},
+        {"Paste", "edit-paste"},
+    };
+    for (const auto &[key, iconName] : pictures)
+        imlToolbarIcons->Add(QLatin1String(key), ThemeIcons::icon(QLatin1String(iconName), 16));
+
+    tbToolBar = new ToolBar(imlToolbarIcons, this);
+    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    addToolBar(Qt::TopToolBarArea, tbToolBar);
+    tbToolBar->AddSeparators(18);
+    for (const auto &picture : pictures) {
+        const QString key = QLatin1String(picture.first);
+        tbToolBar->AddButton(key, key, key);
+    }
+    connect(tbToolBar, &ToolBar::ButtonClick, this, &frmMain::tbToolBar_ButtonClick);
+}
+
+void frmMain::createStatusBar()
+{
+    sbStatusBar = new StatusBar(this);
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    sbStatusBar->AddPanel(StatusBar::PanelStyle::Text, 1440, true, tr("Status"));
+    sbStatusBar->AddPanel(StatusBar::PanelStyle::Date, 1440, false);
+    sbStatusBar->AddPanel(StatusBar::PanelStyle::Time, 1440, false);
+    setStatusBar(sbStatusBar);
+}
+
+// A command that fails ends there; the click itself reports nothing. Each
+// button does what its menu item does.
+void frmMain::tbToolBar_ButtonClick(QAction *button)
+{
+    try {
+        const QString key = ToolBar::Key(button);
+        if (key == QLatin1String("New"))
+            NewDocumentWindow();
+        else if (key == QLatin1String("Open"))
+            mnuFileOpen->trigger();
+        else if (key == QLatin1String("Save"))
+            mnuFileSave->trigger();
+        else if (key == QLatin1String("Print"))
+            mnuFilePrint->trigger();
+        else if (key == QLatin1String("Cut"))
+            mnuEditCut->trigger();
+        else if (key == QLatin1String("Copy"))
+            mnuEditCopy->trigger();
+        else if (key == QLatin1String("Paste"))
+            mnuEditPaste->trigger();
+    } catch (...) {
+    }
+}
+
+void frmMain::fileOpen()
+{
+}
+
+void frmMain::fileSave()
+{
+}
+
+void frmMain::fileSaveAs()
+{
+}
+
+void frmMain::filePageSetup()
+{
+}
+
+void frmMain::filePrint()
+{
+}
+
+// The same road as closing the window through its frame.
+void frmMain::fileExit()
+{
+    close();
+}
+
+void frmMain::editUndo()
+{
+}
+
+void frmMain::editCut()
+{
+}
+
+void frmMain::editCopy()
+{
+}
+
+void frmMain::editPaste()
+{
+}
+
+// The check mark is the only record of whether the bar is shown.
+void frmMain::viewToolbar()
+{
+    tbToolBar->setVisible(mnuViewToolbar->isChecked());
+}
+
+void frmMain::viewStatusBar()
+{
+    sbStatusBar->setVisible(mnuViewStatusBar->isChecked());
+}
+
+void frmMain::viewWebBrowser()
+{
+}
+
+void frmMain::windowCascade()
+{
+    WindowArranger::arrange(m_mdiArea, WindowArranger::Mode::Cascade);
+}
+
+void frmMain::windowTileHorizontal()
+{
+    WindowArranger::arrange(m_mdiArea, WindowArranger::Mode::TileHorizontal);
+}
+
+void frmMain::windowTileVertical()
+{
+    WindowArranger::arrange(m_mdiArea, WindowArranger::Mode::TileVertical);
+}
+
+void frmMain::windowArrangeIcons()
+{
+    WindowArranger::arrange(m_mdiArea, WindowArranger::Mode::ArrangeIcons);
+}
+
+void frmMain::helpAbout()
+{
+}
+
+// The list below the Window commands is made afresh each time the menu opens,
+// so it always follows the child windows as they are now.
+void frmMain::listWindows()
+{
+    qDeleteAll(m_windowList);
+    m_windowList.clear();
+    const QMdiSubWindow *current = m_mdiArea->currentSubWindow();
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList()) {
+        QString caption = window->windowTitle();
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction *item = mnuWindow->addAction(caption);
+        item->setCheckable(true);
+        item->setChecked(window == current);
+        const QPointer<QMdiSubWindow> chosen(window);
+        connect(item, &QAction::triggered, this, [this, chosen] {
+            if (!chosen)
+                return;
+            if (chosen->isMinimized())
+                chosen->showNormal();
+            m_mdiArea->setActiveSubWindow(chosen);
+        });
+        m_windowList.append(item);
+    }
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QMainWindow>
 
+class ImageList;
+class QAction;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
+class StatusBar;
+class ToolBar;
 class frmDocument;
 
 // The multiple-document parent window: it owns the document and browser windows
@@ -27,11 +33,75 @@ public:
     // The active document or browser window, or nullptr.
     QWidget *activeChild() const;
 
+    // The bars are shown and hidden by the View menu alone.
+    QMenu *createPopupMenu() override { return nullptr; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void fileOpen();
+    void fileSave();
+    void fileSaveAs();
+    void filePageSetup();
+    void filePrint();
+    void fileExit();
+    void editUndo();
+    void editCut();
+    void editCopy();
+    void editPaste();
+    void viewToolbar();
+    void viewStatusBar();
+    void viewWebBrowser();
+    void windowCascade();
+    void windowTileHorizontal();
+    void windowTileVertical();
+    void windowArrangeIcons();
+    void helpAbout();
+
+    void tbToolBar_ButtonClick(QAction *button);
+    void listWindows();
 
 private:
     void Form_Unload();
 
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    QMenu *addMenu(const char *name, const QString &caption);
+    QAction *addCommand(QWidget *menu, const char *name, const QString &caption,
+                        const QKeySequence &shortcut = {});
+
     QMdiArea *m_mdiArea = nullptr;
+
+    QMenu *mnuFile = nullptr;
+    QAction *mnuFileNew = nullptr;
+    QAction *mnuFileOpen = nullptr;
+    QAction *mnuFileSave = nullptr;
+    QAction *mnuFileSaveAs = nullptr;
+    QAction *mnuFilePageSetup = nullptr;
+    QAction *mnuFilePrint = nullptr;
+    QAction *mnuFileExit = nullptr;
+    QMenu *mnuEdit = nullptr;
+    QAction *mnuEditUndo = nullptr;
+    QAction *mnuEditCut = nullptr;
+    QAction *mnuEditCopy = nullptr;
+    QAction *mnuEditPaste = nullptr;
+    QMenu *mnuView = nullptr;
+    QAction *mnuViewToolbar = nullptr;
+    QAction *mnuViewStatusBar = nullptr;
+    QAction *mnuViewWebBrowser = nullptr;
+    QMenu *mnuWindow = nullptr;
+    QAction *mnuWindowNewWindow = nullptr;
+    QAction *mnuWindowCascade = nullptr;
+    QAction *mnuWindowTileHorizontal = nullptr;
+    QAction *mnuWindowTileVertical = nullptr;
+    QAction *mnuWindowArrangeIcons = nullptr;
+    QList<QAction *> m_windowList;
+    QAction *mnuHelp = nullptr;
+    QAction *mnuHelpAbout = nullptr;
+
+    ImageList *imlToolbarIcons = nullptr;
+    ToolBar *tbToolBar = nullptr;
+    StatusBar *sbStatusBar = nullptr;
 };
