@@ -25,6 +25,7 @@ public:
     QLabel *AddPanel(PanelStyle style, int minimumWidth, bool spring, const QString &text = {});
 
     int PanelCount() const { return int(m_panels.size()); }
+    // Counted from 0 at the left.
     QLabel *Panel(int index) const { return m_panels.value(index).label; }
 
     // Rewrites the date and time panels for that moment.
