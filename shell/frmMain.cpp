@@ -2,6 +2,7 @@
 
 #include "documents/frmDocument.h"
 #include "platform/AppInfo.h"
+#include "platform/CommonDialog.h"
 #include "platform/Logo.h"
 #include "platform/Placement.h"
 
@@ -21,6 +22,8 @@ frmMain::frmMain(QWidget *parent)
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(m_mdiArea);
+
+    m_dlgCommonDialog = new CommonDialog(this);
 }
 
 void frmMain::Form_Load()

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class CommonDialog;
 class QMdiArea;
 class QMdiSubWindow;
 class frmDocument;
@@ -27,6 +28,8 @@ public:
     // The active document or browser window, or nullptr.
     QWidget *activeChild() const;
 
+    CommonDialog *dlgCommonDialog() const { return m_dlgCommonDialog; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -34,4 +37,5 @@ private:
     void Form_Unload();
 
     QMdiArea *m_mdiArea = nullptr;
+    CommonDialog *m_dlgCommonDialog = nullptr;
 };
