@@ -1,5 +1,6 @@
 #include "documents/FileCommands.h"
 
+#include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageHost.h"
@@ -53,6 +54,9 @@ void FileCommands::Open(frmMain &main)
         window = main.NewDocumentWindow();
     if (!window)
         return;
+    auto *document = qobject_cast<frmDocument *>(window.data());
+    if (document && !UnsavedChanges::settle(main, document))
+        return;
 
     CommonDialog *dialog = main.dlgCommonDialog();
     prepare(dialog, tr("Open"), QStringLiteral("html file|*.html"));
@@ -62,8 +66,7 @@ void FileCommands::Open(frmMain &main)
         return;
 
     // A browser window has no text to load into.
-    auto *document = qobject_cast<frmDocument *>(window.data());
-    if (!document)
+    if (!window || !document)
         return;
     const FileResult loaded = document->rtfText->LoadFile(path);
     if (!loaded.ok) {

@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 
+#include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
 #include "platform/AppInfo.h"
 #include "platform/CommonDialog.h"
@@ -24,6 +25,7 @@ frmMain::frmMain(QWidget *parent)
     setCentralWidget(m_mdiArea);
 
     m_dlgCommonDialog = new CommonDialog(this);
+    m_unsavedChanges = new UnsavedChanges(this);
 }
 
 void frmMain::Form_Load()
@@ -41,6 +43,7 @@ frmDocument *frmMain::NewDocumentWindow()
     ++DocumentSerial;
     auto *document = new frmDocument;
     document->setCaption(QStringLiteral("Document %1").arg(DocumentSerial));
+    m_unsavedChanges->watch(document);
     QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
     document->show();
@@ -58,6 +61,12 @@ QWidget *frmMain::activeChild() const
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
+    // Edited documents are asked about first; one that stays open stops the
+    // exit before anything is stored.
+    if (!m_unsavedChanges->closeDocuments()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }

@@ -5,6 +5,7 @@
 class CommonDialog;
 class QMdiArea;
 class QMdiSubWindow;
+class UnsavedChanges;
 class frmDocument;
 
 // The multiple-document parent window: it owns the document and browser windows
@@ -38,4 +39,5 @@ private:
 
     QMdiArea *m_mdiArea = nullptr;
     CommonDialog *m_dlgCommonDialog = nullptr;
+    UnsavedChanges *m_unsavedChanges = nullptr;
 };
