@@ -83,5 +83,8 @@ FileResult RichTextBox::SaveFile(const QString &path)
 {
     QString text = document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return TextFile::save(path, text, m_format);
+    const FileResult saved = TextFile::save(path, text, m_format);
+    if (saved.ok)
+        document()->setModified(false);
+    return saved;
 }

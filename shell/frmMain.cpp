@@ -1,7 +1,10 @@
 #include "shell/frmMain.h"
 
+#include "documents/FileCommands.h"
+#include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
 #include "platform/AppInfo.h"
+#include "platform/CommonDialog.h"
 #include "platform/ImageList.h"
 #include "platform/Logo.h"
 #include "platform/Placement.h"
@@ -34,6 +37,8 @@ frmMain::frmMain(QWidget *parent)
     createMenus();
     createToolBar();
     createStatusBar();
+    m_dlgCommonDialog = new CommonDialog(this);
+    m_unsavedChanges = new UnsavedChanges(this);
 }
 
 void frmMain::Form_Load()
@@ -51,6 +56,7 @@ frmDocument *frmMain::NewDocumentWindow()
     ++DocumentSerial;
     auto *document = new frmDocument;
     document->setCaption(QStringLiteral("Document %1").arg(DocumentSerial));
+    m_unsavedChanges->watch(document);
     QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
     document->show();
@@ -68,6 +74,12 @@ QWidget *frmMain::activeChild() const
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
+    // Edited documents are asked about first; one that stays open stops the
+    // exit before anything is stored.
+    if (!m_unsavedChanges->closeDocuments()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }
@@ -213,14 +225,17 @@ void frmMain::tbToolBar_ButtonClick(QAction *button)
 
 void frmMain::fileOpen()
 {
+    FileCommands::Open(*this);
 }
 
 void frmMain::fileSave()
 {
+    FileCommands::Save(*this);
 }
 
 void frmMain::fileSaveAs()
 {
+    FileCommands::SaveAs(*this);
 }
 
 void frmMain::filePageSetup()

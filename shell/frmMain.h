@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 
+class CommonDialog;
 class ImageList;
 class QAction;
 class QMdiArea;
@@ -10,6 +11,7 @@ class QMdiSubWindow;
 class QMenu;
 class StatusBar;
 class ToolBar;
+class UnsavedChanges;
 class frmDocument;
 
 // The multiple-document parent window: it owns the document and browser windows
@@ -35,6 +37,7 @@ public:
 
     // The bars are shown and hidden by the View menu alone.
     QMenu *createPopupMenu() override { return nullptr; }
+    CommonDialog *dlgCommonDialog() const { return m_dlgCommonDialog; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -104,4 +107,6 @@ private:
     ImageList *imlToolbarIcons = nullptr;
     ToolBar *tbToolBar = nullptr;
     StatusBar *sbStatusBar = nullptr;
+    CommonDialog *m_dlgCommonDialog = nullptr;
+    UnsavedChanges *m_unsavedChanges = nullptr;
 };

@@ -1,0 +1,117 @@
+#include "documents/FileCommands.h"
+
+#include "documents/UnsavedChanges.h"
+#include "documents/frmDocument.h"
+#include "platform/CommonDialog.h"
+#include "platform/MessageHost.h"
+#include "platform/RichTextBox.h"
+#include "shell/frmMain.h"
+
+#include <QPointer>
+
+namespace {
+
+// A caption that starts with this marks a document that has no file yet.
+const QString untitledPrefix = QStringLiteral("Document");
+
+// Every child window's caption is its window title; a browser window has one
+// too, and Save As renames it like a document.
+void setCaption(QWidget *window, const QString &caption)
+{
+    if (auto *document = qobject_cast<frmDocument *>(window))
+        document->setCaption(caption);
+    else
+        window->setWindowTitle(caption);
+}
+
+void prepare(CommonDialog *dialog, const QString &title, const QString &filter)
+{
+    dialog->setDialogTitle(title);
+    dialog->setCancelError(false);
+    dialog->setFilter(filter);
+}
+
+void reportFailure(frmMain &main, const QString &text, const QString &path, const QString &reason)
+{
+    MessageHost::current().ask(&main, QMessageBox::Warning, text.arg(path, reason), QMessageBox::Ok,
+                               QMessageBox::Ok);
+}
+
+bool write(frmMain &main, frmDocument *document, const QString &path)
+{
+    const FileResult saved = document->rtfText->SaveFile(path);
+    if (!saved.ok)
+        reportFailure(main, FileCommands::tr("The file \"%1\" could not be saved:\n%2"), path, saved.error);
+    return saved.ok;
+}
+
+} // namespace
+
+void FileCommands::Open(frmMain &main)
+{
+    QPointer<QWidget> window = main.activeChild();
+    if (!window)
+        window = main.NewDocumentWindow();
+    if (!window)
+        return;
+    auto *document = qobject_cast<frmDocument *>(window.data());
+    if (document && !UnsavedChanges::settle(main, document))
+        return;
+
+    CommonDialog *dialog = main.dlgCommonDialog();
+    prepare(dialog, tr("Open"), QStringLiteral("html file|*.html"));
+    dialog->ShowOpen();
+    const QString path = dialog->FileName();
+    if (path.isEmpty())
+        return;
+
+    // A browser window has no text to load into.
+    if (!window || !document)
+        return;
+    const FileResult loaded = document->rtfText->LoadFile(path);
+    if (!loaded.ok) {
+        reportFailure(main, tr("The file \"%1\" could not be opened:\n%2"), path, loaded.error);
+        return;
+    }
+    document->setCaption(path);
+}
+
+void FileCommands::Save(frmMain &main)
+{
+    if (QWidget *window = main.activeChild())
+        saveWindow(main, window);
+}
+
+bool FileCommands::saveWindow(frmMain &main, QWidget *window)
+{
+    QPointer<QWidget> target = window;
+    QString path = window->windowTitle();
+    if (path.startsWith(untitledPrefix)) {
+        CommonDialog *dialog = main.dlgCommonDialog();
+        prepare(dialog, tr("Save"), QStringLiteral("html (*.html)|*.html"));
+        dialog->ShowSave();
+        path = dialog->FileName();
+        if (path.isEmpty())
+            return false;
+    }
+    auto *document = qobject_cast<frmDocument *>(target.data());
+    return document && write(main, document, path);
+}
+
+void FileCommands::SaveAs(frmMain &main)
+{
+    QPointer<QWidget> window = main.activeChild();
+    if (!window)
+        return;
+    CommonDialog *dialog = main.dlgCommonDialog();
+    prepare(dialog, tr("Save As"), QStringLiteral("HTML (*.HTML)|*.HTML"));
+    dialog->ShowSave();
+    const QString path = dialog->FileName();
+    if (path.isEmpty() || !window)
+        return;
+
+    // The window shows its new name even when the write below fails.
+    setCaption(window, path);
+    if (auto *document = qobject_cast<frmDocument *>(window.data()))
+        write(main, document, path);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoreApplication>
+
+class QWidget;
+class frmMain;
+
+// The Open, Save and Save As commands. Each acts on the main window's active
+// child window and asks for a name through the main window's common dialog.
+// A load or save that fails is reported to the user and changes no text.
+class FileCommands
+{
+    Q_DECLARE_TR_FUNCTIONS(FileCommands)
+
+public:
+    static void Open(frmMain &main);
+    static void Save(frmMain &main);
+    static void SaveAs(frmMain &main);
+
+    // Save on the given child window; true only when its text was written.
+    static bool saveWindow(frmMain &main, QWidget *window);
+};

@@ -1,0 +1,69 @@
+#include "documents/UnsavedChanges.h"
+
+#include "documents/FileCommands.h"
+#include "documents/frmDocument.h"
+#include "platform/MessageHost.h"
+#include "platform/RichTextBox.h"
+#include "shell/frmMain.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+UnsavedChanges::UnsavedChanges(frmMain *main)
+    : QObject(main)
+    , m_main(main)
+{
+}
+
+bool UnsavedChanges::settle(frmMain &main, frmDocument *document)
+{
+    if (!document->rtfText->document()->isModified())
+        return true;
+    const QString question = tr("Do you want to save the changes to \"%1\"?").arg(document->Caption());
+    const auto answer = MessageHost::current().ask(&main, QMessageBox::Question, question,
+                                                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                                   QMessageBox::Save);
+    switch (answer) {
+    case QMessageBox::Save:
+        return FileCommands::saveWindow(main, document);
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool UnsavedChanges::closeDocuments()
+{
+    QList<QPointer<QMdiSubWindow>> windows;
+    for (QMdiSubWindow *window : m_main->mdiArea()->subWindowList())
+        windows.append(window);
+    for (const QPointer<QMdiSubWindow> &window : windows) {
+        if (!window || !qobject_cast<frmDocument *>(window->widget()))
+            continue;
+        // The user sees the document that the question is about.
+        m_main->mdiArea()->setActiveSubWindow(window);
+        if (!window->close())
+            return false;
+    }
+    return true;
+}
+
+void UnsavedChanges::watch(frmDocument *document)
+{
+    document->installEventFilter(this);
+}
+
+bool UnsavedChanges::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close) {
+        auto *document = qobject_cast<frmDocument *>(watched);
+        if (document && !settle(*m_main, document)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

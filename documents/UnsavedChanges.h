@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+class frmDocument;
+class frmMain;
+
+// Keeps edited text from being thrown away unasked. Before a document's text
+// is discarded or replaced, and only when it changed since it was created,
+// loaded or last saved, the user chooses to save it, discard it or keep it.
+class UnsavedChanges : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UnsavedChanges(frmMain *main);
+
+    // True when the document's text may go: it was unchanged, saved or
+    // discarded. False keeps the text and asks the caller to stop.
+    static bool settle(frmMain &main, frmDocument *document);
+
+    // Closes the document windows one after another; false, with the rest
+    // left open, as soon as one stays.
+    bool closeDocuments();
+
+    // Watches a document window so that closing it goes through settle().
+    void watch(frmDocument *document);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    frmMain *m_main;
+};

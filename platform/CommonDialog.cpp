@@ -1,0 +1,52 @@
+#include "platform/CommonDialog.h"
+
+#include "platform/DialogHost.h"
+
+#include <QWidget>
+
+CommonDialog::CommonDialog(QWidget *owner)
+    : QObject(owner)
+    , m_owner(owner)
+{
+    setObjectName(QStringLiteral("dlgCommonDialog"));
+}
+
+int CommonDialog::ShowOpen()
+{
+    return finish(DialogHost::current().askOpenFile(m_owner, m_dialogTitle, nameFilters(m_filter), m_fileName));
+}
+
+int CommonDialog::ShowSave()
+{
+    return finish(DialogHost::current().askSaveFile(m_owner, m_dialogTitle, nameFilters(m_filter), m_fileName));
+}
+
+// A cancel empties FileName: that is how the commands tell that no file was
+// chosen.
+int CommonDialog::finish(const QString &chosen)
+{
+    m_fileName = chosen;
+    return chosen.isEmpty() && m_cancelError ? CancelFailure : 0;
+}
+
+QStringList CommonDialog::nameFilters(const QString &filter)
+{
+    QStringList filters;
+    if (filter.isEmpty())
+        return filters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    // A description left without a pattern after it names no files.
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString text = parts.at(i).trimmed();
+        QString patterns = parts.at(i + 1).trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString shown = QStringLiteral("(%1)").arg(patterns);
+        // "html (*.html)" already names its pattern, and Qt's dialog reads the
+        // last parentheses as the patterns.
+        if (text.isEmpty() || text.endsWith(shown))
+            filters.append(text.isEmpty() ? shown : text);
+        else
+            filters.append(QStringLiteral("%1 %2").arg(text, shown));
+    }
+    return filters;
+}
