@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 
+#include "about/frmAbout.h"
 #include "documents/FileCommands.h"
 #include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
@@ -305,6 +306,7 @@ void frmMain::windowArrangeIcons()
 
 void frmMain::helpAbout()
 {
+    frmAbout::showAbout();
 }
 
 // The list below the Window commands is made afresh each time the menu opens,
