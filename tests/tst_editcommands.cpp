@@ -13,6 +13,8 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -88,6 +90,7 @@ private slots:
     void controlUndoesACut();
     void undoShowsItsMessage_data();
     void undoShowsItsMessage();
+    void undoWaitsForTheBoxToClose();
 
 private:
     frmDocument *newDocument(const QString &text);
@@ -320,6 +323,27 @@ void tst_EditCommands::undoShowsItsMessage()
     QCOMPARE(document->rtfText->SelText(), QStringLiteral("ome"));
     QCOMPARE(clipboard()->text(), QStringLiteral("before"));
     QCOMPARE(m_main->activeChild(), activeBefore);
+}
+
+// Without a runner the box is modal for real: it is found while Undo waits in
+// it, and closing it ends the command.
+void tst_EditCommands::undoWaitsForTheBoxToClose()
+{
+    QString seen;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            if (box && box->isVisible()) {
+                seen = box->text();
+                closer.stop();
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+    });
+    closer.start(10);
+    UndoCommand::Undo(m_main);
+    QCOMPARE(seen, QStringLiteral("Add 'mnuEditUndo_Click' code."));
 }
 
 QTEST_MAIN(tst_EditCommands)
