@@ -1,8 +1,11 @@
 #include "platform/RichTextBox.h"
 
+#include "platform/RtfReader.h"
+#include "platform/RtfWriter.h"
 #include "platform/Twips.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -67,6 +70,44 @@ void RichTextBox::applyRightMargin()
     const int gap = qMax(0, room - wrapAt);
     if (gap != viewportMargins().right())
         setViewportMargins(0, 0, gap, 0);
+}
+
+// The font as it was matched, not as it was asked for: a family alias such as
+// "monospace" means nothing to another program reading the markup.
+QString RichTextBox::SelRTF() const
+{
+    const QFontInfo matched(font());
+    QFont written(matched.family());
+    written.setPointSizeF(matched.pointSizeF());
+    written.setFixedPitch(matched.fixedPitch());
+    return RtfWriter::write(SelText(), written);
+}
+
+void RichTextBox::setSelRTF(const QString &markup)
+{
+    setSelText(RtfReader::read(markup));
+}
+
+QString RichTextBox::SelText() const
+{
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void RichTextBox::setSelText(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+int RichTextBox::SelLength() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
 }
 
 FileResult RichTextBox::LoadFile(const QString &path)

@@ -20,6 +20,18 @@ public:
     int RightMargin() const { return m_rightMargin; }
     bool setRightMargin(int twips);
 
+    // The selection as RTF, and replacing it by the text that RTF describes;
+    // a string that is not RTF is inserted as it stands.
+    QString SelRTF() const;
+    void setSelRTF(const QString &markup);
+
+    // The selected text, lines separated by '\n'. Setting it replaces the
+    // selection, or inserts at the caret, as one step of the undo history.
+    QString SelText() const;
+    void setSelText(const QString &text);
+
+    int SelLength() const;
+
     FileResult LoadFile(const QString &path);
     FileResult SaveFile(const QString &path);
 

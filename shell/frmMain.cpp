@@ -1,7 +1,9 @@
 #include "shell/frmMain.h"
 
 #include "about/frmAbout.h"
+#include "documents/ClipboardCommands.h"
 #include "documents/FileCommands.h"
+#include "documents/UndoCommand.h"
 #include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
 #include "platform/AppInfo.h"
@@ -255,18 +257,22 @@ void frmMain::fileExit()
 
 void frmMain::editUndo()
 {
+    UndoCommand::Undo(this);
 }
 
 void frmMain::editCut()
 {
+    ClipboardCommands::Cut(activeChild());
 }
 
 void frmMain::editCopy()
 {
+    ClipboardCommands::Copy(activeChild());
 }
 
 void frmMain::editPaste()
 {
+    ClipboardCommands::Paste(activeChild());
 }
 
 // The check mark is the only record of whether the bar is shown.
