@@ -8,7 +8,7 @@ frmDocument::frmDocument(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmDocument"));
     setWindowTitle(tr("Type your markup here"));
-    resize(Twips::sizeToPixels(4680, 3195));
+    resize(sizeHint());
 
     rtfText = new RichTextBox(this);
     rtfText->setObjectName(QStringLiteral("rtfText"));
@@ -16,6 +16,11 @@ frmDocument::frmDocument(QWidget *parent)
     setFocusProxy(rtfText);
 
     layoutEditor();
+}
+
+QSize frmDocument::sizeHint() const
+{
+    return Twips::sizeToPixels(4680, 3195);
 }
 
 void frmDocument::resizeEvent(QResizeEvent *event)

@@ -3,6 +3,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Twips.h"
 
+#include <QEvent>
 #include <QSettings>
 #include <QWidget>
 #include <cmath>
@@ -19,17 +20,68 @@ QSettings settingsStore()
 float readValue(QSettings &settings, const char *key, float fallback)
 {
     bool ok = false;
-    const float value = settings.value(QLatin1String(key), QString::number(fallback)).toString().toFloat(&ok);
+    const float value = settings.value(QLatin1String(key)).toString().toFloat(&ok);
     return ok && std::isfinite(value) ? value : fallback;
 }
 
-// Whole numbers are kept as their plain digits.
+// Whole numbers are kept as their plain digits, whatever their size.
 QString text(float value)
 {
-    if (value == std::floor(value) && std::fabs(value) < 1e9f)
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', 9);
+    if (value == std::floor(value))
+        return QString::number(double(value), 'f', 0);
+    return QString::number(double(value), 'g', 9);
 }
+
+QSize frameMargins(const QWidget *window)
+{
+    return window->frameGeometry().size() - window->size();
+}
+
+// The stored width and height are the outer frame's, but a window can only be
+// given its inner size, and on most desktops the frame is unknown until the
+// window is on the screen. The window opens maximized, so the frame is known
+// by the time it first shows its normal bounds: the size is corrected then,
+// once, unless something else has resized the window in the meantime.
+class OuterSizeKeeper : public QObject
+{
+public:
+    OuterSizeKeeper(QWidget *window, QSize outer)
+        : QObject(window)
+        , m_window(window)
+        , m_outer(outer)
+        , m_inner(window->size())
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && isCorrectionPoint(event->type())
+            && !(m_window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+            && m_window->isVisible()
+            && m_window->size() == m_inner) {
+            const QSize margins = frameMargins(m_window);
+            if (!margins.isNull()) {
+                m_window->removeEventFilter(this);
+                m_window->resize(m_outer - margins);
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    static bool isCorrectionPoint(QEvent::Type type)
+    {
+        return type == QEvent::WindowStateChange || type == QEvent::Resize
+            || type == QEvent::Move || type == QEvent::Show;
+    }
+
+    QWidget *m_window;
+    QSize m_outer;
+    QSize m_inner;
+};
 
 } // namespace
 
@@ -39,13 +91,16 @@ void restore(QWidget *window)
 {
     QSettings settings = settingsStore();
     settings.beginGroup(QStringLiteral("Settings"));
-    // Each value is applied before the next is read.
+    // Each value is applied before the next is read. A window's position is
+    // that of its frame already; its size is its inner one.
     window->move(Twips::toPixelsX(readValue(settings, "MainLeft", 1000)), window->y());
     window->move(window->x(), Twips::toPixelsY(readValue(settings, "MainTop", 1000)));
-    const int frameWidth = window->frameGeometry().width() - window->width();
-    const int frameHeight = window->frameGeometry().height() - window->height();
-    window->resize(Twips::toPixelsX(readValue(settings, "MainWidth", 6500)) - frameWidth, window->height());
-    window->resize(window->width(), Twips::toPixelsY(readValue(settings, "MainHeight", 6500)) - frameHeight);
+    const QSize margins = frameMargins(window);
+    const int outerWidth = Twips::toPixelsX(readValue(settings, "MainWidth", 6500));
+    window->resize(outerWidth - margins.width(), window->height());
+    const int outerHeight = Twips::toPixelsY(readValue(settings, "MainHeight", 6500));
+    window->resize(window->width(), outerHeight - margins.height());
+    new OuterSizeKeeper(window, QSize(outerWidth, outerHeight));
 }
 
 void store(const QWidget *window)
@@ -59,6 +114,9 @@ void store(const QWidget *window)
     settings.setValue(QStringLiteral("MainTop"), text(float(Twips::fromPixelsY(frame.y()))));
     settings.setValue(QStringLiteral("MainWidth"), text(float(Twips::fromPixelsX(frame.width()))));
     settings.setValue(QStringLiteral("MainHeight"), text(float(Twips::fromPixelsY(frame.height()))));
+    // A store that cannot be written (a read-only or damaged file) only costs
+    // the placement; the exit goes on.
+    settings.sync();
 }
 
 } // namespace Placement

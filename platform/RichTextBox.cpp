@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 RichTextBox::RichTextBox(QWidget *parent)
@@ -14,18 +15,26 @@ RichTextBox::RichTextBox(QWidget *parent)
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // A scroll bar that came and went with the length of the text would move
+    // the wrap point and lay the whole document out again each time.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 bool RichTextBox::Move(int left, int top, int width, int height)
 {
     if (width < 0 || height < 0)
         return false;
+    m_placed = QRect(left, top, width, height);
     setGeometry(Twips::toPixels(left, top, width, height));
     return true;
 }
 
+// Pixels are coarser than twips: as long as the control still has the size it
+// was given, it reports that size rather than its rounded pixels.
 int RichTextBox::Width() const
 {
+    if (Twips::toPixelsX(m_placed.width()) == width())
+        return m_placed.width();
     return qRound(Twips::fromPixelsX(width()));
 }
 
@@ -60,16 +69,33 @@ void RichTextBox::resizeEvent(QResizeEvent *event)
     applyRightMargin();
 }
 
-// QPlainTextEdit wraps at its viewport's width, so the wrap distance is made by
-// narrowing the viewport from the right; the text then never needs a layout
-// pass of its own. A margin wider than the room there is wraps at the edge.
+// QPlainTextEdit wraps at its viewport's width less the document margin on
+// either side, so the wrap distance is made by narrowing the viewport from the
+// right. A margin wider than the room there is wraps at the edge.
 void RichTextBox::applyRightMargin()
 {
     const int room = viewport()->width() + viewportMargins().right();
-    const int wrapAt = m_rightMargin > 0 ? Twips::toPixelsX(m_rightMargin) : room;
-    const int gap = qMax(0, room - wrapAt);
-    if (gap != viewportMargins().right())
-        setViewportMargins(0, 0, gap, 0);
+    const int textMargins = 2 * qRound(document()->documentMargin());
+    const int wanted = m_rightMargin > 0 ? Twips::toPixelsX(m_rightMargin) + textMargins : room;
+    const int gap = qMax(0, room - wanted);
+    if (gap == viewportMargins().right())
+        return;
+    const QSize before = viewport()->size();
+    setViewportMargins(0, 0, gap, 0);
+    // The viewport's own resize does not reach the text's layout while the
+    // control is being shown, so it is passed on here.
+    if (viewport()->size() != before) {
+        QResizeEvent resized(viewport()->size(), before);
+        QPlainTextEdit::resizeEvent(&resized);
+    }
+}
+
+QString RichTextBox::currentText() const
+{
+    // toPlainText() would also turn no-break spaces into spaces.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
 }
 
 // The font as it was matched, not as it was asked for: a family alias such as
@@ -112,20 +138,19 @@ int RichTextBox::SelLength() const
 
 FileResult RichTextBox::LoadFile(const QString &path)
 {
-    TextLoadResult loaded = TextFile::load(path);
-    if (!loaded.ok)
-        return {false, loaded.error};
-    setPlainText(loaded.text);
-    m_format = loaded.format;
-    return {true, {}};
+    QString text;
+    const FileResult result = m_file.load(path, &text);
+    if (!result.ok)
+        return result;
+    setPlainText(text);
+    document()->setModified(false);
+    return result;
 }
 
 FileResult RichTextBox::SaveFile(const QString &path)
 {
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    const FileResult saved = TextFile::save(path, text, m_format);
-    if (saved.ok)
+    const FileResult result = m_file.save(path, currentText());
+    if (result.ok)
         document()->setModified(false);
-    return saved;
+    return result;
 }

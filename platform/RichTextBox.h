@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/TextFile.h"
+#include "platform/DocumentFile.h"
 
 #include <QPlainTextEdit>
+#include <QRect>
 
 // The document's edit control. It offers the operations the document commands
 // rely on, with lengths in twips; a refused request reports false and changes
@@ -17,6 +18,8 @@ public:
     bool Move(int left, int top, int width, int height);
     int Width() const;
 
+    // Lines wrap at this distance from the left edge of the text; 0 wraps
+    // them at the control's edge.
     int RightMargin() const { return m_rightMargin; }
     bool setRightMargin(int twips);
 
@@ -32,10 +35,12 @@ public:
 
     int SelLength() const;
 
+    // Both leave the document unmodified when they succeed, and change
+    // nothing when they fail.
     FileResult LoadFile(const QString &path);
     FileResult SaveFile(const QString &path);
 
-    const TextFormat &fileFormat() const { return m_format; }
+    const TextFormat &fileFormat() const { return m_file.format(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -43,7 +48,9 @@ protected:
 
 private:
     void applyRightMargin();
+    QString currentText() const;
 
+    QRect m_placed; // in twips, as last given to Move
     int m_rightMargin = 0;
-    TextFormat m_format;
+    DocumentFile m_file;
 };

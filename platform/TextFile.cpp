@@ -1,87 +1,121 @@
 #include "platform/TextFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-QString detectLineEnding(const QByteArray &bytes)
+QString systemError(int code)
 {
-    const qsizetype at = bytes.indexOf('\n');
-    const qsizetype cr = bytes.indexOf('\r');
-    if (cr >= 0 && (at < 0 || cr < at))
-        return cr + 1 < bytes.size() && bytes.at(cr + 1) == '\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
-    return QStringLiteral("\n");
+    return qt_error_string(code);
 }
 
-QString normaliseLineEndings(QString text, const QString &lineEnding)
+QString notARegularFile()
 {
-    if (lineEnding != QLatin1String("\n"))
-        text.replace(lineEnding, QStringLiteral("\n"));
-    return text;
+    return QCoreApplication::translate("TextFile", "Not a regular file");
 }
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
 namespace TextFile {
 
-QString decode(const QByteArray &bytes, TextFormat *format)
+FileResult read(const QString &path, QByteArray *bytes)
 {
-    TextFormat detected;
-    QByteArrayView body(bytes);
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        detected.byteOrderMark = true;
-        body = body.sliced(3);
+    // Opening without blocking lets a FIFO with no writer be refused instead
+    // of waiting for one; the checks are made on what was opened, so the path
+    // cannot be swapped in between.
+    const QByteArray name = QFile::encodeName(path);
+    Descriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0)
+        return {false, systemError(errno)};
+    struct stat status;
+    if (::fstat(file.get(), &status) != 0)
+        return {false, systemError(errno)};
+    if (S_ISDIR(status.st_mode))
+        return {false, systemError(EISDIR)};
+    if (!S_ISREG(status.st_mode))
+        return {false, notARegularFile()};
+    if (status.st_size > MaximumSize)
+        return {false, systemError(EFBIG)};
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+
+    // The size is only a hint: a file can grow while it is read, and some
+    // (those under /proc) report none.
+    constexpr qsizetype Chunk = 1 << 20;
+    QByteArray content;
+    content.reserve(qsizetype(status.st_size) + Chunk);
+    for (;;) {
+        if (content.size() > MaximumSize)
+            return {false, systemError(EFBIG)};
+        const qsizetype at = content.size();
+        content.resize(at + Chunk);
+        const ssize_t count = ::read(file.get(), content.data() + at, Chunk);
+        if (count < 0 && errno == EINTR) {
+            content.resize(at);
+            continue;
+        }
+        if (count < 0) {
+            const int code = errno;
+            return {false, systemError(code)};
+        }
+        content.resize(at + count);
+        if (count == 0)
+            break;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (utf8.hasError()) {
-        detected = TextFormat();
-        detected.encoding = "ISO-8859-1";
-        text = QString::fromLatin1(bytes);
-    }
-    detected.lineEnding = detectLineEnding(bytes);
-    if (format)
-        *format = detected;
-    return normaliseLineEndings(text, detected.lineEnding);
+    *bytes = std::move(content);
+    return {true, {}};
 }
 
-QByteArray encode(const QString &text, const TextFormat &format)
+FileResult write(const QString &path, const QByteArray &bytes)
 {
-    QString withEndings = text;
-    if (format.lineEnding != QLatin1String("\n"))
-        withEndings.replace(QLatin1Char('\n'), format.lineEnding);
-    if (format.encoding == "ISO-8859-1")
-        return withEndings.toLatin1();
-    QByteArray bytes = format.byteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    return bytes + withEndings.toUtf8();
-}
+    // Saving replaces the file by renaming a new one over it, which would
+    // turn a device or a FIFO into a plain file; only files are replaced.
+    const QFileInfo target(path);
+    if (target.isDir())
+        return {false, systemError(EISDIR)};
+    if (target.exists() && !target.isFile())
+        return {false, notARegularFile()};
 
-TextLoadResult load(const QString &path)
-{
-    TextLoadResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
-    }
-    result.text = decode(bytes, &result.format);
-    result.ok = true;
-    return result;
-}
-
-FileResult save(const QString &path, const QString &text, const TextFormat &format)
-{
-    const QByteArray bytes = encode(text, format);
+    // Unbuffered, so that a write cut short (a full disk, a file size limit)
+    // is seen here: through the buffer it would be dropped without an error
+    // and the short file committed.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {false, file.errorString()};
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + done, bytes.size() - done);
+        if (count <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return {false, reason};
+        }
+        done += count;
+    }
+    if (!file.commit())
         return {false, file.errorString()};
     return {true, {}};
 }

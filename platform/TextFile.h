@@ -7,7 +7,7 @@
 // unchanged document writes the very same bytes.
 struct TextFormat
 {
-    QByteArray encoding = "UTF-8"; // a name QStringConverter or iconv knows
+    QByteArray encoding = "UTF-8"; // a name QStringConverter knows
     bool byteOrderMark = false;
     QString lineEnding = QStringLiteral("\n");
 
@@ -24,22 +24,18 @@ struct FileResult
     QString error; // the system's reason, for the user
 };
 
-struct TextLoadResult
-{
-    bool ok = false;
-    QString error;
-    QString text; // lines separated by '\n' whatever the file used
-    TextFormat format;
-};
-
-// Plain text file I/O with no widgets involved: decoding, line endings and the
-// atomic save.
+// Whole-file reading and writing with no widgets or text involved.
 namespace TextFile {
 
-QString decode(const QByteArray &bytes, TextFormat *format);
-QByteArray encode(const QString &text, const TextFormat &format);
+// Larger files are refused rather than risk exhausting memory: the text takes
+// several times the file's size once it is in the edit control.
+constexpr qint64 MaximumSize = qint64(256) * 1024 * 1024;
 
-TextLoadResult load(const QString &path);
-FileResult save(const QString &path, const QString &text, const TextFormat &format);
+// Only a regular file is read: a folder, a FIFO or a device is refused before
+// anything is read from it, so that nothing can block or run without end.
+FileResult read(const QString &path, QByteArray *bytes);
+
+// Atomic: either the file holds all of bytes afterwards or it is as it was.
+FileResult write(const QString &path, const QByteArray &bytes);
 
 } // namespace TextFile

@@ -2,7 +2,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QtMath>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -18,18 +19,29 @@ double dpiY()
     return screen ? screen->logicalDotsPerInchY() : 96.0;
 }
 
+// A length can be far outside anything a screen shows (a damaged settings
+// value); it is held to half the range of int, so that a position plus a size
+// still fits, and the window system clamps it further.
+int roundToPixels(double pixels)
+{
+    constexpr double limit = std::numeric_limits<int>::max() / 2;
+    if (std::isnan(pixels))
+        return 0;
+    return qRound(qBound(-limit, pixels, limit));
+}
+
 } // namespace
 
 namespace Twips {
 
 int toPixelsX(double twips)
 {
-    return qRound(twips * dpiX() / PerInch);
+    return roundToPixels(twips * dpiX() / PerInch);
 }
 
 int toPixelsY(double twips)
 {
-    return qRound(twips * dpiY() / PerInch);
+    return roundToPixels(twips * dpiY() / PerInch);
 }
 
 double fromPixelsX(int pixels)

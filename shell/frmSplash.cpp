@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QScreen>
 
 namespace {
 
@@ -18,6 +19,16 @@ struct LabelSpec
     double pointSize; // 0: the platform's dialog font
     bool fitsText;
 };
+
+// A label that fits its text keeps the edge of its alignment where it was
+// designed: the right edge for a right-aligned one.
+void fitText(QLabel *label)
+{
+    const int right = label->x() + label->width();
+    label->adjustSize();
+    if (label->alignment() & Qt::AlignRight)
+        label->move(right - label->width(), label->y());
+}
 
 QLabel *addLabel(QWidget *parent, const LabelSpec &spec)
 {
@@ -32,19 +43,14 @@ QLabel *addLabel(QWidget *parent, const LabelSpec &spec)
         label->setFont(font);
     }
     if (spec.fitsText)
-        label->adjustSize();
+        fitText(label);
     return label;
 }
 
-// A label that fits its text and is right-aligned keeps its right edge where it
-// was designed when its text changes length.
 void setFittedText(QLabel *label, const QString &text)
 {
-    const int right = label->geometry().right();
     label->setText(text);
-    label->adjustSize();
-    if (label->alignment() & Qt::AlignRight)
-        label->move(right - label->width() + 1, label->y());
+    fitText(label);
 }
 
 } // namespace
@@ -55,6 +61,11 @@ frmSplash::frmSplash(QWidget *parent)
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QString());
     setFixedSize(Twips::sizeToPixels(7455, 4710));
+    // Placed here rather than by QDialog, which would allow for a title bar
+    // that this window does not have.
+    QRect centred(QPoint(), size());
+    centred.moveCenter(screen()->availableGeometry().center());
+    move(centred.topLeft());
 
     fraMainFrame = new QFrame(this);
     fraMainFrame->setObjectName(QStringLiteral("fraMainFrame"));

@@ -24,6 +24,10 @@ public:
     QLabel *lblCompany = nullptr;
     QLabel *lblWarning = nullptr;
 
+    // Only start-up removes the splash: Escape and a close request from the
+    // window manager do nothing.
+    void reject() override {}
+
 private:
     void Form_Load();
 };

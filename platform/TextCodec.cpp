@@ -1,0 +1,180 @@
+#include "platform/TextCodec.h"
+
+#include "platform/CharsetDeclaration.h"
+#include "platform/LineEndings.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <optional>
+
+namespace {
+
+struct ByteOrderMark
+{
+    QByteArrayView bytes;
+    const char *encoding;
+};
+
+// Four bytes are enough to tell UTF-32 LE from UTF-16 LE, so the longer marks
+// are tried first; a body that does not decode lets the next one try.
+const ByteOrderMark ByteOrderMarks[] = {
+    {QByteArrayView("\xEF\xBB\xBF", 3), "UTF-8"},
+    {QByteArrayView("\xFF\xFE\x00\x00", 4), "UTF-32LE"},
+    {QByteArrayView("\x00\x00\xFE\xFF", 4), "UTF-32BE"},
+    {QByteArrayView("\xFF\xFE", 2), "UTF-16LE"},
+    {QByteArrayView("\xFE\xFF", 2), "UTF-16BE"},
+};
+
+QByteArrayView markFor(const QByteArray &encoding)
+{
+    for (const ByteOrderMark &mark : ByteOrderMarks) {
+        if (encoding == mark.encoding)
+            return mark.bytes;
+    }
+    return {};
+}
+
+// A mark inside the text is a character like any other, and an incomplete
+// sequence at the end is an error rather than something to wait for.
+constexpr QStringConverter::Flags Flags = QStringConverter::Flag::Stateless
+    | QStringConverter::Flag::ConvertInitialBom;
+
+QStringDecoder decoderFor(const QByteArray &encoding)
+{
+    if (const auto builtin = QStringConverter::encodingForName(encoding.constData()))
+        return QStringDecoder(*builtin, Flags);
+    return QStringDecoder(encoding.constData(), Flags);
+}
+
+QStringEncoder encoderFor(const QByteArray &encoding)
+{
+    if (const auto builtin = QStringConverter::encodingForName(encoding.constData()))
+        return QStringEncoder(*builtin, Flags);
+    return QStringEncoder(encoding.constData(), Flags);
+}
+
+bool isUnicode(const QByteArray &encoding)
+{
+    return encoding.startsWith("UTF-");
+}
+
+// The bytes as text, but only when encoding the text gives the same bytes
+// back: a converter that guesses, substitutes or drops anything is no use.
+std::optional<QString> decodeExactly(QByteArrayView bytes, const QByteArray &encoding)
+{
+    QStringDecoder decoder = decoderFor(encoding);
+    if (!decoder.isValid())
+        return std::nullopt;
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    QStringEncoder encoder = encoderFor(encoding);
+    const QByteArray back = encoder.encode(text);
+    if (encoder.hasError() || back != bytes)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QByteArray> encodeExactly(const QString &text, const QByteArray &encoding)
+{
+    QStringEncoder encoder = encoderFor(encoding);
+    if (!encoder.isValid())
+        return std::nullopt;
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    // Some converters stand in a near character for one they lack without
+    // calling it an error; reading the bytes back shows it.
+    if (!isUnicode(encoding)) {
+        const std::optional<QString> back = decodeExactly(bytes, encoding);
+        if (!back || *back != text)
+            return std::nullopt;
+    }
+    return bytes;
+}
+
+// A declaration counts only when the encoding reads plain ASCII as itself:
+// the tag was found by reading the bytes as ASCII, so a "UTF-16" or EBCDIC
+// claim contradicts the very bytes that made it.
+QByteArray usableDeclaration(const QByteArray &bytes)
+{
+    QByteArray label = CharsetDeclaration::find(bytes);
+    if (label.isEmpty())
+        return label;
+    if (const auto builtin = QStringConverter::encodingForName(label.constData()))
+        label = QStringConverter::nameForEncoding(*builtin);
+    QByteArray ascii("\t\n\r");
+    for (char c = 0x20; c < 0x7f; ++c)
+        ascii.append(c);
+    const std::optional<QString> probe = decodeExactly(ascii, label);
+    return probe && *probe == QLatin1String(ascii) ? label : QByteArray();
+}
+
+// Returns the text and sets the encoding and mark of format.
+QString decodeBytes(const QByteArray &bytes, TextFormat *format)
+{
+    for (const ByteOrderMark &mark : ByteOrderMarks) {
+        if (!bytes.startsWith(mark.bytes))
+            continue;
+        if (std::optional<QString> text = decodeExactly(QByteArrayView(bytes).sliced(mark.bytes.size()), mark.encoding)) {
+            format->encoding = mark.encoding;
+            format->byteOrderMark = true;
+            return *text;
+        }
+    }
+
+    format->byteOrderMark = false;
+    const QByteArray declared = usableDeclaration(bytes);
+    if (std::optional<QString> text = decodeExactly(bytes, "UTF-8")) {
+        // Non-ASCII text that is valid UTF-8 is UTF-8 whatever the page
+        // claims; plain ASCII follows the declaration, which then decides
+        // how characters typed later are written.
+        const bool ascii = text->size() == bytes.size();
+        if (ascii && !declared.isEmpty()) {
+            if (std::optional<QString> asDeclared = decodeExactly(bytes, declared)) {
+                format->encoding = declared;
+                return *asDeclared;
+            }
+        }
+        format->encoding = "UTF-8";
+        return *text;
+    }
+    if (!declared.isEmpty()) {
+        if (std::optional<QString> text = decodeExactly(bytes, declared)) {
+            format->encoding = declared;
+            return *text;
+        }
+    }
+    format->encoding = "ISO-8859-1";
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+namespace TextCodec {
+
+DecodedText decode(const QByteArray &bytes)
+{
+    DecodedText decoded;
+    LineEndings::Split split = LineEndings::toNewlines(decodeBytes(bytes, &decoded.format));
+    decoded.text = std::move(split.text);
+    decoded.format.lineEnding = split.style;
+    decoded.exact = !split.mixed;
+    return decoded;
+}
+
+EncodedText encode(const QString &text, const TextFormat &format)
+{
+    const QString withBreaks = LineEndings::fromNewlines(text, format.lineEnding);
+    if (std::optional<QByteArray> bytes = encodeExactly(withBreaks, format.encoding)) {
+        if (format.byteOrderMark)
+            bytes->prepend(markFor(format.encoding));
+        return {*bytes, format};
+    }
+    TextFormat utf8 = format;
+    utf8.encoding = "UTF-8";
+    utf8.byteOrderMark = true;
+    return {markFor(utf8.encoding).toByteArray() + withBreaks.toUtf8(), utf8};
+}
+
+} // namespace TextCodec

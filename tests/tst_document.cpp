@@ -1,0 +1,184 @@
+#include "documents/frmDocument.h"
+#include "platform/AppInfo.h"
+#include "platform/RichTextBox.h"
+#include "platform/Twips.h"
+#include "shell/Module1.h"
+#include "shell/frmMain.h"
+#include "TestSupport.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+namespace {
+
+// What a document window looked like at the moment it was first shown.
+class FirstShowRecorder : public QObject
+{
+public:
+    struct Sight
+    {
+        QString caption;
+        QString frameTitle;
+        QRect editor;   // pixels
+        QRect expected; // pixels, from the window's size then
+    };
+    QList<Sight> sights;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *document = qobject_cast<frmDocument *>(watched);
+        if (document && event->type() == QEvent::Show) {
+            const int width = qRound(Twips::fromPixelsX(document->width()));
+            const int height = qRound(Twips::fromPixelsY(document->height()));
+            sights.append({document->Caption(), document->parentWidget() ? document->parentWidget()->windowTitle() : QString(),
+                           document->rtfText->geometry(), Twips::toPixels(100, 100, width - 200, height - 200)});
+        }
+        return false;
+    }
+};
+
+// The first line's width is the width the text wraps at.
+int wrapWidth(RichTextBox *edit)
+{
+    const QTextBlock block = edit->document()->firstBlock();
+    return qRound(block.layout()->lineAt(0).width());
+}
+
+} // namespace
+
+class tst_Document : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void layout_data();
+    void layout();
+    void linesWrapAtTheRightMargin_data();
+    void linesWrapAtTheRightMargin();
+    void laidOutAndNamedBeforeFirstShown();
+    void openedAtDesignSize();
+};
+
+void tst_Document::init()
+{
+    QSettings(AppInfo::Title(), AppInfo::Title()).clear();
+}
+
+void tst_Document::cleanup()
+{
+    TestSupport::deleteAllWindows();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_Document::layout_data()
+{
+    // Client sizes in twips, one resize after the other from the design size.
+    QTest::addColumn<QList<QSize>>("clientSizes");
+    QTest::addColumn<QSize>("editorSize");
+    QTest::addColumn<int>("rightMargin");
+
+    QTest::newRow("design size") << QList<QSize>{} << QSize(4480, 2995) << 4080;
+    QTest::newRow("larger") << QList<QSize>{{9000, 6000}} << QSize(8800, 5800) << 8400;
+    QTest::newRow("odd width") << QList<QSize>{{4695, 3000}} << QSize(4495, 2800) << 4095;
+    QTest::newRow("narrowest with a margin") << QList<QSize>{{600, 3195}} << QSize(400, 2995) << 0;
+    QTest::newRow("narrower than the margin keeps it") << QList<QSize>{{1500, 3195}, {585, 3195}} << QSize(385, 2995) << 900;
+    QTest::newRow("barely any room") << QList<QSize>{{1500, 3195}, {210, 210}} << QSize(10, 10) << 900;
+    QTest::newRow("too narrow keeps the place") << QList<QSize>{{1500, 3195}, {195, 3195}} << QSize(1300, 2995) << 900;
+    QTest::newRow("too low keeps the place") << QList<QSize>{{1500, 3195}, {4680, 150}} << QSize(1300, 2995) << 900;
+    QTest::newRow("enlarged again") << QList<QSize>{{1500, 3195}, {150, 150}, {4680, 3195}} << QSize(4480, 2995) << 4080;
+}
+
+void tst_Document::layout()
+{
+    QFETCH(QList<QSize>, clientSizes);
+    QFETCH(QSize, editorSize);
+    QFETCH(int, rightMargin);
+
+    QWidget host;
+    host.resize(Twips::sizeToPixels(10000, 10000));
+    auto *document = new frmDocument(&host);
+    host.show();
+    for (const QSize &client : clientSizes) {
+        document->resize(Twips::sizeToPixels(client.width(), client.height()));
+        QCOMPARE(qRound(Twips::fromPixelsX(document->width())), client.width());
+    }
+
+    RichTextBox *edit = document->rtfText;
+    QCOMPARE(edit->Width(), editorSize.width());
+    QCOMPARE(edit->geometry(), Twips::toPixels(100, 100, editorSize.width(), editorSize.height()));
+    QCOMPARE(edit->RightMargin(), rightMargin);
+}
+
+void tst_Document::linesWrapAtTheRightMargin_data()
+{
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<int>("wrapsAt"); // pixels; -1: at the control's edge
+
+    QTest::newRow("ordinary") << 4080 << Twips::toPixelsX(4080);
+    QTest::newRow("narrow") << 1500 << Twips::toPixelsX(1500);
+    QTest::newRow("none") << 0 << -1;
+    QTest::newRow("wider than the control") << 20000 << -1;
+}
+
+void tst_Document::linesWrapAtTheRightMargin()
+{
+    QFETCH(int, margin);
+    QFETCH(int, wrapsAt);
+
+    QWidget host;
+    host.resize(Twips::sizeToPixels(10000, 10000));
+    auto *edit = new RichTextBox(&host);
+    edit->Move(100, 100, 4480, 2995);
+    QVERIFY(edit->setRightMargin(margin));
+    edit->setPlainText(QString(QStringLiteral("<p>wrapping words</p> ")).repeated(60));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+
+    const int edge = edit->contentsRect().width() - edit->verticalScrollBar()->width()
+        - 2 * qRound(edit->document()->documentMargin());
+    QCOMPARE(wrapWidth(edit), wrapsAt < 0 ? edge : wrapsAt);
+    QVERIFY(edit->document()->firstBlock().layout()->lineCount() > 1);
+
+    QVERIFY(!edit->setRightMargin(-1));
+    QCOMPARE(edit->RightMargin(), margin);
+}
+
+void tst_Document::laidOutAndNamedBeforeFirstShown()
+{
+    FirstShowRecorder recorder;
+    qApp->installEventFilter(&recorder);
+    Module1::Main();
+    Module1::MainWindow->showNormal();
+    Module1::MainWindow->NewDocumentWindow();
+    qApp->removeEventFilter(&recorder);
+
+    QCOMPARE(recorder.sights.size(), 2);
+    for (int i = 0; i < recorder.sights.size(); ++i) {
+        const FirstShowRecorder::Sight &sight = recorder.sights.at(i);
+        const QString caption = QStringLiteral("Document %1").arg(i + 1);
+        QCOMPARE(sight.caption, caption);
+        QCOMPARE(sight.frameTitle, caption);
+        QCOMPARE(sight.editor, sight.expected);
+    }
+}
+
+void tst_Document::openedAtDesignSize()
+{
+    Module1::Main();
+    Module1::MainWindow->showNormal();
+    QWidget *document = Module1::MainWindow->activeChild();
+    QCOMPARE(document->size(), Twips::sizeToPixels(4680, 3195));
+}
+
+QTEST_MAIN(tst_Document)
+#include "tst_document.moc"
