@@ -1,5 +1,6 @@
 #include "platform/RichTextBox.h"
 
+#include "platform/TextPrinter.h"
 #include "platform/Twips.h"
 
 #include <QFontDatabase>
@@ -87,4 +88,27 @@ FileResult RichTextBox::SaveFile(const QString &path)
     if (saved.ok)
         document()->setModified(false);
     return saved;
+}
+
+namespace {
+
+constexpr qreal PointsPerInch = 72.0;
+
+} // namespace
+
+int RichTextBox::SelLength() const
+{
+    return textCursor().selectionEnd() - textCursor().selectionStart();
+}
+
+bool RichTextBox::SelPrint(QPrinter *printer)
+{
+    const QTextCursor cursor = textCursor();
+    QString text = cursor.hasSelection() ? cursor.selectedText() : document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    // Sizes in points carry over to the printer's resolution; pixels would not.
+    QFont printed = font();
+    if (printed.pointSizeF() <= 0)
+        printed.setPointSizeF(printed.pixelSize() * PointsPerInch / logicalDpiY());
+    return TextPrinter::print(printer, text, printed, tabStopDistance());
 }

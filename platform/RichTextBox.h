@@ -4,6 +4,8 @@
 
 #include <QPlainTextEdit>
 
+class QPrinter;
+
 // The document's edit control. It offers the operations the document commands
 // rely on, with lengths in twips; a refused request reports false and changes
 // nothing.
@@ -34,4 +36,10 @@ private:
 
     int m_rightMargin = 0;
     TextFormat m_format;
+
+public:
+    int SelLength() const;
+    // Prints the selection, or the whole text when nothing is selected, in the
+    // control's font; false when nothing could be printed.
+    bool SelPrint(QPrinter *printer);
 };
