@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "documents/FileCommands.h"
+#include "documents/PrintCommands.h"
 #include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
 #include "platform/AppInfo.h"
@@ -240,10 +241,12 @@ void frmMain::fileSaveAs()
 
 void frmMain::filePageSetup()
 {
+    PrintCommands::PageSetup(*this);
 }
 
 void frmMain::filePrint()
 {
+    PrintCommands::Print(*this);
 }
 
 // The same road as closing the window through its frame.
