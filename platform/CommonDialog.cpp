@@ -1,7 +1,9 @@
 #include "platform/CommonDialog.h"
 
 #include "platform/DialogHost.h"
+#include "platform/PrinterHost.h"
 
+#include <QPrinter>
 #include <QWidget>
 
 CommonDialog::CommonDialog(QWidget *owner)
@@ -11,6 +13,8 @@ CommonDialog::CommonDialog(QWidget *owner)
     setObjectName(QStringLiteral("dlgCommonDialog"));
 }
 
+CommonDialog::~CommonDialog() = default;
+
 int CommonDialog::ShowOpen()
 {
     return finish(DialogHost::current().askOpenFile(m_owner, m_dialogTitle, nameFilters(m_filter), m_fileName));
@@ -19,6 +23,37 @@ int CommonDialog::ShowOpen()
 int CommonDialog::ShowSave()
 {
     return finish(DialogHost::current().askSaveFile(m_owner, m_dialogTitle, nameFilters(m_filter), m_fileName));
+}
+
+int CommonDialog::ShowPrinter()
+{
+    // Made on first use: finding the system's printers takes a moment.
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_hDC = nullptr;
+    const bool confirmed = PrinterHost::current().askPrinter(m_owner, m_printer.get(), m_dialogTitle,
+                                                             printOptions(m_flags), printRange(m_flags));
+    if (!confirmed)
+        return m_cancelError ? CancelFailure : 0;
+    if (m_flags & ReturnDCFlag)
+        m_hDC = m_printer.get();
+    return 0;
+}
+
+QAbstractPrintDialog::PrintDialogOptions CommonDialog::printOptions(int flags)
+{
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile
+        | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
+    if (!(flags & NoPageNumbersFlag))
+        options |= QAbstractPrintDialog::PrintPageRange;
+    if (flags & PrintSelectionFlag)
+        options |= QAbstractPrintDialog::PrintSelection;
+    return options;
+}
+
+QAbstractPrintDialog::PrintRange CommonDialog::printRange(int flags)
+{
+    return flags & PrintSelectionFlag ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages;
 }
 
 // A cancel empties FileName: that is how the commands tell that no file was

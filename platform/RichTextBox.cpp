@@ -2,6 +2,7 @@
 
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
+#include "platform/TextPrinter.h"
 #include "platform/Twips.h"
 
 #include <QFontDatabase>
@@ -153,4 +154,21 @@ FileResult RichTextBox::SaveFile(const QString &path)
     if (result.ok)
         document()->setModified(false);
     return result;
+}
+
+namespace {
+
+constexpr qreal PointsPerInch = 72.0;
+
+} // namespace
+
+bool RichTextBox::SelPrint(QPrinter *printer)
+{
+    const QTextCursor cursor = textCursor();
+    const QString text = cursor.hasSelection() ? SelText() : currentText();
+    // Sizes in points carry over to the printer's resolution; pixels would not.
+    QFont printed = font();
+    if (printed.pointSizeF() <= 0)
+        printed.setPointSizeF(printed.pixelSize() * PointsPerInch / logicalDpiY());
+    return TextPrinter::print(printer, text, printed, tabStopDistance());
 }

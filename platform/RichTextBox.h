@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QRect>
 
+class QPrinter;
+
 // The document's edit control. It offers the operations the document commands
 // rely on, with lengths in twips; a refused request reports false and changes
 // nothing.
@@ -34,6 +36,10 @@ public:
     void setSelText(const QString &text);
 
     int SelLength() const;
+
+    // Prints the selection, or the whole text when nothing is selected, in the
+    // control's font; false when nothing could be printed.
+    bool SelPrint(QPrinter *printer);
 
     // Both leave the document unmodified when they succeed, and change
     // nothing when they fail.

@@ -3,6 +3,7 @@
 #include "about/frmAbout.h"
 #include "documents/ClipboardCommands.h"
 #include "documents/FileCommands.h"
+#include "documents/PrintCommands.h"
 #include "documents/UndoCommand.h"
 #include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
@@ -243,10 +244,12 @@ void frmMain::fileSaveAs()
 
 void frmMain::filePageSetup()
 {
+    PrintCommands::PageSetup(*this);
 }
 
 void frmMain::filePrint()
 {
+    PrintCommands::Print(*this);
 }
 
 // The same road as closing the window through its frame.
