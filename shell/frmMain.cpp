@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "about/frmAbout.h"
+#include "browser/frmBrowser.h"
 #include "documents/ClipboardCommands.h"
 #include "documents/FileCommands.h"
 #include "documents/PrintCommands.h"
@@ -291,6 +292,7 @@ void frmMain::viewStatusBar()
 
 void frmMain::viewWebBrowser()
 {
+    frmBrowser::open(mdiArea(), QString());
 }
 
 void frmMain::windowCascade()

@@ -7,12 +7,16 @@
 namespace TestSupport {
 
 // Deletes every top-level window; some of them own others, so each is held in
-// a guard that notices when an earlier deletion took it along.
+// a guard that notices when an earlier deletion took it along. A window with a
+// parent (a combo box's list, a dialog) goes with its parent: deleted first,
+// it would leave the parent holding a dangling pointer.
 inline void deleteAllWindows()
 {
     QList<QPointer<QWidget>> windows;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        windows.append(w);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->parentWidget())
+            windows.append(w);
+    }
     for (const QPointer<QWidget> &w : windows)
         delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
