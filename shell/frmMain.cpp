@@ -1,7 +1,6 @@
 #include "shell/frmMain.h"
 
 #include "about/frmAbout.h"
-#include "browser/frmBrowser.h"
 #include "documents/ClipboardCommands.h"
 #include "documents/FileCommands.h"
 #include "documents/PrintCommands.h"
@@ -12,10 +11,12 @@
 #include "platform/CommonDialog.h"
 #include "platform/ImageList.h"
 #include "platform/Logo.h"
+#include "platform/MessageHost.h"
 #include "platform/Placement.h"
 #include "platform/StatusBar.h"
 #include "platform/ThemeIcons.h"
 #include "platform/ToolBar.h"
+#include "shell/BrowserLoader.h"
 #include "shell/WindowArranger.h"
 
 #include <QCloseEvent>
@@ -292,7 +293,11 @@ void frmMain::viewStatusBar()
 
 void frmMain::viewWebBrowser()
 {
-    frmBrowser::open(mdiArea(), QString());
+    const BrowserLoader::Opened opened = BrowserLoader::open(m_mdiArea, QString());
+    if (!opened.window)
+        MessageHost::current().ask(this, QMessageBox::Warning,
+                                   tr("The web browser could not be started.\n\n%1").arg(opened.error),
+                                   QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void frmMain::windowCascade()

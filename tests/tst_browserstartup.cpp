@@ -1,17 +1,20 @@
-#include "browser/frmBrowser.h"
 #include "platform/AppInfo.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
 #include "TestSupport.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QMdiArea>
 #include <QSettings>
 #include <QtTest>
 
-// The web engine costs the editor nothing until a browser window opens. Its
-// helper processes are what shows that it has started.
+// The web engine costs the editor nothing until a browser window opens: its
+// libraries are not even mapped before then, and its helper processes show
+// that it has started. This test links no browser code of its own, so the
+// window comes through the menu and the library the editor loads.
 class tst_BrowserStartup : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,12 @@ static QStringList childProcesses()
             children += QString::fromLatin1(file.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
     return children;
+}
+
+static bool webEngineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
 void tst_BrowserStartup::initTestCase()
@@ -55,9 +64,25 @@ void tst_BrowserStartup::engineStartsWithFirstBrowserWindow()
     QVERIFY(main);
     QCoreApplication::processEvents();
     QCOMPARE(childProcesses(), QStringList());
+    QVERIFY(!webEngineMapped());
 
-    frmBrowser::open(main->mdiArea(), QString());
+    auto *webBrowser = main->findChild<QAction *>(QStringLiteral("mnuViewWebBrowser"));
+    QVERIFY(webBrowser);
+    webBrowser->trigger();
+    QVERIFY(webEngineMapped());
+    QWidget *browser = main->activeChild();
+    QVERIFY(browser);
+    QCOMPARE(browser->objectName(), QStringLiteral("frmBrowser"));
+    QVERIFY(browser->windowTitle().isEmpty());
+    auto *address = browser->findChild<QComboBox *>(QStringLiteral("cboAddress"));
+    QVERIFY(address);
+    QCOMPARE(address->currentText(), QStringLiteral("Combo1"));
     QTRY_VERIFY_WITH_TIMEOUT(!childProcesses().isEmpty(), 30000);
+
+    // A second use opens a second window from the library already loaded.
+    webBrowser->trigger();
+    QCOMPARE(main->mdiArea()->subWindowList().size(), 3);
+    QVERIFY(main->activeChild() != browser);
 }
 
 QTEST_MAIN(tst_BrowserStartup)
