@@ -2,6 +2,7 @@
 #include "shell/frmMain.h"
 #include "ScriptedHosts.h"
 #include "TestSupport.h"
+#include "WhenModal.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -30,32 +31,6 @@ private slots:
 };
 
 namespace {
-
-// Runs act on the first modal window of type W once it is up; the file dialog
-// and the box it raises run their own event loops, so this is how a test
-// reaches them. A window that never comes leaves found false.
-template<typename W>
-void whenModal(std::function<void(W *)> act, bool *found)
-{
-    *found = false;
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, found] {
-        if (auto *window = qobject_cast<W *>(QApplication::activeModalWidget()); window && window->isVisible()) {
-            timer->deleteLater();
-            timer->stop();
-            *found = true;
-            act(window);
-        }
-    });
-    timer->start();
-    QTimer::singleShot(20000, timer, [timer] {
-        // Unblocks a test whose window never came up as expected.
-        if (QWidget *stuck = QApplication::activeModalWidget())
-            stuck->close();
-        timer->deleteLater();
-    });
-}
 
 void type(QFileDialog *dialog, const QString &path)
 {
@@ -188,7 +163,7 @@ void tst_CommonDialog::realDialogReturnsTypedPath()
     Qt::WindowModality modality = Qt::NonModal;
     QWidget *parent = nullptr;
     bool found = false;
-    whenModal<QFileDialog>([&](QFileDialog *shown) {
+    TestSupport::whenModal<QFileDialog>([&](QFileDialog *shown) {
         title = shown->windowTitle();
         filters = shown->nameFilters();
         mode = shown->acceptMode();
@@ -237,8 +212,8 @@ void tst_CommonDialog::realSaveDialogAsksBeforeReplacing()
 
     bool foundDialog = false, foundQuestion = false;
     QString question;
-    whenModal<QFileDialog>([&](QFileDialog *shown) {
-        whenModal<QMessageBox>([&, shown](QMessageBox *box) {
+    TestSupport::whenModal<QFileDialog>([&](QFileDialog *shown) {
+        TestSupport::whenModal<QMessageBox>([&, shown](QMessageBox *box) {
             question = box->text();
             box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
             // Kept: the file dialog is still up for another name.
