@@ -12,6 +12,11 @@ QString number(double value)
     return QString::number(value, 'f', decimals);
 }
 
+QString ratioText(double ratio)
+{
+    return QString::number(ratio, 'f', ratio < 10 ? 2 : ratio < 100 ? 1 : 0) + QLatin1Char('x');
+}
+
 bool bothValues(const Figure &a, const Figure &b)
 {
     return a.state == Figure::State::Value && b.state == Figure::State::Value;
@@ -84,7 +89,7 @@ void ResultTable::addRatio(const QString &name, const Figure &ours, const Figure
     add(name, ours, baseline, QStringLiteral("≤ %1x").arg(maxRatio),
         verdict(ours, &baseline, values && ratio <= maxRatio), note);
     if (values)
-        m_rows.last().ratio = number(ratio) + QLatin1Char('x');
+        m_rows.last().ratio = ratioText(ratio);
 }
 
 void ResultTable::addLimit(const QString &name, const Figure &ours, const Figure &baseline, const Figure &limit,
@@ -101,7 +106,7 @@ void ResultTable::addInfo(const QString &name, const Figure &ours, const Figure 
     add(name, ours, baseline, QStringLiteral("-"), shown == QLatin1String("ok") ? QStringLiteral("info") : shown,
         note);
     if (bothValues(ours, baseline) && baseline.value > 0)
-        m_rows.last().ratio = number(ours.value / baseline.value) + QLatin1Char('x');
+        m_rows.last().ratio = ratioText(ours.value / baseline.value);
 }
 
 void ResultTable::add(const QString &name, const Figure &ours, const Figure &baseline, const QString &goal,

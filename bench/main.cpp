@@ -18,17 +18,18 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
 
 constexpr double QuickScale = 0.02;
 
-BenchOptions parseOptions(const QStringList &arguments)
+BenchOptions parseOptions(int argc, char *argv[])
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Measures Vellumark against bare Qt doing the same work."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption quick(QStringLiteral("quick"),
                                    QStringLiteral("Small inputs and few runs: shows that every case still runs."));
     const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Input sizes times <factor>."),
@@ -41,7 +42,21 @@ BenchOptions parseOptions(const QStringList &arguments)
                                   QStringLiteral("Write the inputs into <dir> and keep them there."),
                                   QStringLiteral("dir"));
     parser.addOptions({quick, scale, runs, idle, work});
-    parser.process(arguments);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // The environment must be set before the real application object exists,
+    // so the options are read first; only help and errors need one at once,
+    // to name the program, and they end it.
+    if (!parser.parse(arguments) || parser.isSet(help) || !parser.positionalArguments().isEmpty()) {
+        QCoreApplication naming(argc, argv);
+        if (parser.isSet(help))
+            parser.showHelp();
+        const QString error = parser.errorText().isEmpty() ? QStringLiteral("No arguments expected.")
+                                                           : parser.errorText();
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(error), qPrintable(parser.helpText()));
+        std::exit(2);
+    }
 
     BenchOptions options;
     if (parser.isSet(quick)) {
@@ -84,10 +99,7 @@ void prepareEnvironment(const QString &workDir)
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const BenchOptions options = parseOptions(arguments);
+    const BenchOptions options = parseOptions(argc, argv);
 
     QTemporaryDir temporary;
     const QString workDir = options.workDir.isEmpty() ? temporary.path() : QDir(options.workDir).absolutePath();
