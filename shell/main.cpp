@@ -1,4 +1,5 @@
 #include "platform/AppInfo.h"
+#include "platform/CaretBlink.h"
 #include "shell/Module1.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     AppInfo::registerIdentity();
+    CaretBlink::limitToOncePerSecond();
     Module1::Main();
     return app.exec();
 }

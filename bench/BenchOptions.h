@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// How big and how often: the full benchmark by default, a quick one that
+// only shows the cases still run.
+struct BenchOptions
+{
+    double scale = 1.0;   // of the input sizes
+    int runs = 5;         // of each slow measurement; quick ones run 2n + 1 times
+    int idleSeconds = 10;
+    QString workDir;      // kept when given, else a temporary folder
+
+    int quickRuns() const { return 2 * runs + 1; }
+};

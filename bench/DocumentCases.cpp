@@ -1,0 +1,292 @@
+#include "DocumentCases.h"
+
+#include "MdiChild.h"
+#include "ResultTable.h"
+#include "Samples.h"
+#include "Settle.h"
+
+#include "documents/frmDocument.h"
+#include "platform/RichTextBox.h"
+#include "shell/frmMain.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextBlock>
+
+namespace {
+
+constexpr int PagesScrolled = 5;
+
+double milliseconds(const QElapsedTimer &clock)
+{
+    return clock.nsecsElapsed() / 1e6;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What any editor needs before it can show a file: its bytes, decoded.
+double readAndDecode(const QString &path, Samples *samples)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        samples->fail(file.errorString());
+        return 0;
+    }
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    const double ms = milliseconds(clock);
+    if (text.isEmpty())
+        samples->fail(QStringLiteral("nothing decoded"));
+    samples->add(ms);
+    return ms;
+}
+
+QWidget *viewport(frmDocument *document)
+{
+    return document->rtfText->viewport();
+}
+
+bool typeCharacter(frmDocument *document, QChar character)
+{
+    return Settle::typeKey(document->rtfText, Qt::Key_X, QString(character));
+}
+
+// The Open command once its dialog has answered, then the user's first look
+// and first keystroke.
+bool openAndType(frmDocument *document, const QString &path, Samples *samples)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const FileResult loaded = document->rtfText->LoadFile(path);
+    if (!loaded.ok) {
+        samples->fail(loaded.error);
+        return false;
+    }
+    document->setCaption(path);
+    if (!Settle::untilPainted(viewport(document)) || !typeCharacter(document, QLatin1Char('x'))) {
+        samples->fail(QStringLiteral("timed out"));
+        return false;
+    }
+    samples->add(milliseconds(clock));
+    return true;
+}
+
+} // namespace
+
+DocumentCases::DocumentCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options,
+                             ResultTable *table)
+    : m_main(main), m_inputs(inputs), m_options(options), m_table(table)
+{
+}
+
+void DocumentCases::run()
+{
+    openLarge();
+    openOneLine();
+    const Samples empty = typeRepeatedly(freshDocument());
+    // Typing and saving share one loaded document: loading it is the slow part.
+    if (frmDocument *document = loadedDocument(m_inputs.large)) {
+        keystrokes(document, empty);
+        save(document);
+    } else {
+        const Figure failed = Figure::failed(QStringLiteral("cannot load"));
+        m_table->addRatio(QStringLiteral("3 keystroke"), failed, Figure::median(empty), 2);
+        m_table->addRatio(QStringLiteral("4 save"), failed, failed, 1.5);
+    }
+    selectionMarkup();
+}
+
+frmDocument *DocumentCases::freshDocument()
+{
+    // A closed document waits for the event loop to be deleted; here it goes
+    // at once, so that no run pays for the one before.
+    const QList<QMdiSubWindow *> windows = m_main->mdiArea()->subWindowList();
+    qDeleteAll(windows);
+    frmDocument *document = m_main->NewDocumentWindow();
+    maximizeChild(document);
+    Settle::untilRepainted(viewport(document));
+    return document;
+}
+
+frmDocument *DocumentCases::loadedDocument(const QString &path)
+{
+    frmDocument *document = freshDocument();
+    if (!document->rtfText->LoadFile(path).ok)
+        return nullptr;
+    document->setCaption(path);
+    Settle::untilRepainted(viewport(document));
+    return document;
+}
+
+void DocumentCases::openLarge()
+{
+    Samples ours, baseline;
+    for (int run = 0; run < m_options.runs; ++run) {
+        readAndDecode(m_inputs.large, &baseline);
+        if (!openAndType(freshDocument(), m_inputs.large, &ours))
+            break;
+    }
+    m_table->addRatio(QStringLiteral("1 open %1, shown, keystroke").arg(InputFiles::sizeText(m_inputs.largeBytes)),
+                      Figure::median(ours), Figure::median(baseline), 4, QStringLiteral("baseline: read + decode"));
+}
+
+void DocumentCases::openOneLine()
+{
+    Samples ours, baseline, blocked;
+    for (int run = 0; run < m_options.runs; ++run) {
+        readAndDecode(m_inputs.oneLine, &baseline);
+        frmDocument *document = freshDocument();
+        if (!openAndType(document, m_inputs.oneLine, &ours))
+            break;
+        // Each step is one stretch of time in which the window answers nothing.
+        double longest = 0;
+        bool answered = true;
+        for (int page = 0; page <= PagesScrolled && answered; ++page) {
+            QElapsedTimer clock;
+            clock.start();
+            answered = page < PagesScrolled
+                ? Settle::typeKey(document->rtfText, Qt::Key_PageDown, QString())
+                : typeCharacter(document, QLatin1Char('y'));
+            longest = qMax(longest, milliseconds(clock));
+        }
+        if (!answered) {
+            blocked.fail(QStringLiteral("timed out"));
+            break;
+        }
+        blocked.add(longest);
+    }
+    const QString size = InputFiles::sizeText(m_inputs.oneLineBytes);
+    m_table->addRatio(QStringLiteral("2 open %1 one line, shown, keystroke").arg(size), Figure::median(ours),
+                      Figure::median(baseline), 4, QStringLiteral("baseline: read + decode"));
+    m_table->addLimit(QStringLiteral("2 longest block: %1 page downs, keystroke").arg(PagesScrolled),
+                      Figure::median(blocked), Figure::none(), Figure::of(100, Figure::Unit::Milliseconds),
+                      blocked.failed() ? QString() : QStringLiteral("worst run %1 ms").arg(qRound(blocked.max())));
+}
+
+// The first keystroke at a place warms caches that every later one finds, so
+// it is not counted.
+Samples DocumentCases::typeRepeatedly(frmDocument *document)
+{
+    Samples samples;
+    for (int run = 0; run <= m_options.quickRuns(); ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!typeCharacter(document, QLatin1Char('x'))) {
+            samples.fail(QStringLiteral("timed out"));
+            break;
+        }
+        if (run > 0)
+            samples.add(milliseconds(clock));
+        Settle::drain();
+    }
+    return samples;
+}
+
+void DocumentCases::keystrokes(frmDocument *document, const Samples &empty)
+{
+    const struct
+    {
+        const char *name;
+        QTextCursor::MoveOperation move;
+    } places[] = {{"start", QTextCursor::Start}, {"middle", QTextCursor::NoMove}, {"end", QTextCursor::End}};
+    for (const auto &place : places) {
+        QTextCursor cursor = document->rtfText->textCursor();
+        if (place.move == QTextCursor::NoMove)
+            cursor.setPosition(document->rtfText->document()->characterCount() / 2);
+        else
+            cursor.movePosition(place.move);
+        document->rtfText->setTextCursor(cursor);
+        document->rtfText->ensureCursorVisible();
+        Settle::untilRepainted(viewport(document));
+        m_table->addRatio(QStringLiteral("3 keystroke in %1 at %2")
+                              .arg(InputFiles::sizeText(m_inputs.largeBytes), QLatin1String(place.name)),
+                          Figure::median(typeRepeatedly(document)), Figure::median(empty), 2,
+                          QStringLiteral("baseline: empty document"));
+    }
+}
+
+// The document has had a few keystrokes by now; the baseline writes the file
+// as it was, a few bytes shorter.
+void DocumentCases::save(frmDocument *document)
+{
+    const QByteArray bytes = readAll(m_inputs.large);
+    const QString dir = QFileInfo(m_inputs.large).absolutePath();
+    const QString ourPath = dir + QStringLiteral("/saved-by-vellumark.html");
+    const QString basePath = dir + QStringLiteral("/saved-by-qsavefile.html");
+    Samples ours, baseline;
+    for (int run = 0; run < m_options.runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        const FileResult saved = document->rtfText->SaveFile(ourPath);
+        if (!saved.ok) {
+            ours.fail(saved.error);
+            break;
+        }
+        ours.add(milliseconds(clock));
+
+        clock.start();
+        QSaveFile file(basePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            baseline.fail(file.errorString());
+            break;
+        }
+        baseline.add(milliseconds(clock));
+    }
+    m_table->addRatio(QStringLiteral("4 save %1").arg(InputFiles::sizeText(m_inputs.largeBytes)), Figure::median(ours),
+                      Figure::median(baseline), 1.5, QStringLiteral("baseline: QSaveFile of the bytes"));
+}
+
+void DocumentCases::selectionMarkup()
+{
+    const QString name = QStringLiteral("5 SelRTF %1 read + write").arg(InputFiles::sizeText(m_inputs.selectionBytes));
+    frmDocument *document = loadedDocument(m_inputs.selection);
+    if (!document) {
+        const Figure failed = Figure::failed(QStringLiteral("cannot load"));
+        m_table->addRatio(name, failed, failed, 3);
+        return;
+    }
+    RichTextBox *box = document->rtfText;
+    box->selectAll();
+    const QString text = box->textCursor().selectedText();
+
+    Samples baseline;
+    qsizetype keep = 0; // so that the round trip cannot be left out
+    for (int run = 0; run < m_options.runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray bytes = text.toUtf8();
+        const QString back = QString::fromUtf8(bytes);
+        baseline.add(milliseconds(clock));
+        keep += back.size();
+    }
+    if (keep == 0)
+        baseline.fail(QStringLiteral("empty selection"));
+
+    Figure ours = Figure::notAvailable(QStringLiteral("SelRTF not built in"));
+#if BENCH_SELRTF
+    Samples samples;
+    for (int run = 0; run < m_options.runs; ++run) {
+        box->selectAll();
+        QElapsedTimer clock;
+        clock.start();
+        const QString markup = box->SelRTF();
+        box->setSelRTF(markup);
+        samples.add(milliseconds(clock));
+        Settle::untilRepainted(viewport(document));
+    }
+    ours = Figure::median(samples);
+#endif
+    m_table->addRatio(name, ours, Figure::median(baseline), 3, QStringLiteral("baseline: toUtf8 + fromUtf8"));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "BenchOptions.h"
+#include "InputFiles.h"
+#include "Samples.h"
+
+class ResultTable;
+class frmDocument;
+class frmMain;
+
+// The cases that run inside the benchmark's own main window: opening,
+// typing, saving and the clipboard's codec, each against what Qt alone needs
+// for the same bytes.
+class DocumentCases
+{
+public:
+    DocumentCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options, ResultTable *table);
+
+    void run();
+
+private:
+    void openLarge();
+    void openOneLine();
+    Samples typeRepeatedly(frmDocument *document);
+    void keystrokes(frmDocument *document, const Samples &empty);
+    void save(frmDocument *document);
+    void selectionMarkup();
+
+    frmDocument *freshDocument();
+    frmDocument *loadedDocument(const QString &path);
+
+    frmMain *m_main;
+    InputFiles m_inputs;
+    BenchOptions m_options;
+    ResultTable *m_table;
+};

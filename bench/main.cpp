@@ -1,0 +1,139 @@
+// The benchmark: generates its inputs, measures each case against a baseline
+// taken in the same run, and prints one table. It fails only when a case
+// could not be measured, never because a figure is slow.
+#include "BenchOptions.h"
+#include "DocumentCases.h"
+#include "InputFiles.h"
+#include "ProcessCases.h"
+#include "ResultTable.h"
+#include "Settle.h"
+
+#include "platform/AppInfo.h"
+#include "shell/Module1.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr double QuickScale = 0.02;
+
+BenchOptions parseOptions(int argc, char *argv[])
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Measures Vellumark against bare Qt doing the same work."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption quick(QStringLiteral("quick"),
+                                   QStringLiteral("Small inputs and few runs: shows that every case still runs."));
+    const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Input sizes times <factor>."),
+                                   QStringLiteral("factor"));
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs of each slow case."),
+                                  QStringLiteral("n"));
+    const QCommandLineOption idle(QStringLiteral("idle"), QStringLiteral("Seconds of the idle case."),
+                                  QStringLiteral("seconds"));
+    const QCommandLineOption work(QStringLiteral("work"),
+                                  QStringLiteral("Write the inputs into <dir> and keep them there."),
+                                  QStringLiteral("dir"));
+    parser.addOptions({quick, scale, runs, idle, work});
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // The environment must be set before the real application object exists,
+    // so the options are read first; only help and errors need one at once,
+    // to name the program, and they end it.
+    if (!parser.parse(arguments) || parser.isSet(help) || !parser.positionalArguments().isEmpty()) {
+        QCoreApplication naming(argc, argv);
+        if (parser.isSet(help))
+            parser.showHelp();
+        const QString error = parser.errorText().isEmpty() ? QStringLiteral("No arguments expected.")
+                                                           : parser.errorText();
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(error), qPrintable(parser.helpText()));
+        std::exit(2);
+    }
+
+    BenchOptions options;
+    if (parser.isSet(quick)) {
+        options.scale = QuickScale;
+        options.runs = 1;
+        options.idleSeconds = 1;
+    }
+    if (parser.isSet(scale))
+        options.scale = qBound(0.001, parser.value(scale).toDouble(), 10.0);
+    if (parser.isSet(runs))
+        options.runs = qMax(1, parser.value(runs).toInt());
+    if (parser.isSet(idle))
+        options.idleSeconds = qMax(1, parser.value(idle).toInt());
+    options.workDir = parser.value(work);
+    return options;
+}
+
+// Everything the benchmark and its programs write stays in the work folder:
+// the settings store above all, which would otherwise move the user's own
+// window placement.
+void prepareEnvironment(const QString &workDir)
+{
+    const QDir dir(workDir);
+    dir.mkpath(QStringLiteral("config"));
+    dir.mkpath(QStringLiteral("runtime"));
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    // The web engine's sandbox refuses to run as root.
+    if (getuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const BenchOptions options = parseOptions(argc, argv);
+
+    QTemporaryDir temporary;
+    const QString workDir = options.workDir.isEmpty() ? temporary.path() : QDir(options.workDir).absolutePath();
+    if (workDir.isEmpty() || !QDir().mkpath(workDir)) {
+        std::fprintf(stderr, "bench: no work folder\n");
+        return 1;
+    }
+    prepareEnvironment(workDir);
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    AppInfo::registerIdentity();
+
+    std::fprintf(stderr, "bench: writing inputs into %s\n", qPrintable(workDir));
+    QString error;
+    const InputFiles inputs = InputFiles::write(workDir, options.scale, &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    ResultTable table;
+    Module1::Main();
+    Settle::idle(100);
+    std::fprintf(stderr, "bench: documents\n");
+    DocumentCases(Module1::MainWindow, inputs, options, &table).run();
+    delete Module1::MainWindow.data();
+
+    std::fprintf(stderr, "bench: separate processes\n");
+    ProcessCases(QCoreApplication::applicationDirPath(), inputs, options, &table).run();
+
+    std::printf("Vellumark benchmark: input sizes x%g, %d runs (%d for quick cases), idle %d s, %s platform\n\n",
+                options.scale, options.runs, options.quickRuns(), options.idleSeconds,
+                qPrintable(QGuiApplication::platformName()));
+    std::fputs(qPrintable(table.text()), stdout);
+    return table.anyFailed() ? 1 : 0;
+}
