@@ -108,6 +108,9 @@ void tst_LoadFaults::failedOpenLosesNothing()
         QSKIP("waits for the TextFile rewrite: only regular files of a bounded size may be read");
 #endif
 
+    if (fault == "locked" && ::geteuid() != 0)
+        QSKIP("only root can become the user nobody for this");
+
     file.replace("$D", m_dir->path());
     if (fault == "folder") {
         QVERIFY(QDir().mkpath(file));

@@ -97,6 +97,9 @@ void tst_SaveFaults::failedSaveLosesNothing()
     QFETCH(QString, reason);
     QFETCH(bool, waits);
 
+    if (fault.startsWith("locked") && ::geteuid() != 0)
+        QSKIP("only root can become the user nobody for this");
+
     const QString file = path(target);
     const QString folder = QFileInfo(file).path();
     if (fault == "disk full" || fault == "read-only") {
