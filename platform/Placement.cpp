@@ -4,7 +4,9 @@
 #include "platform/Twips.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QWidget>
 #include <cmath>
 
@@ -13,6 +15,19 @@ namespace {
 QSettings settingsStore()
 {
     return QSettings(AppInfo::Title(), AppInfo::Title());
+}
+
+// QSettings reads its whole file as soon as it is made, and a FIFO or a device
+// in the file's place would block the start or the exit for good. Only a
+// plain file, or none, is the store; anything else is left alone and the
+// placement is the default. The path is where QSettings keeps the store, and
+// it cannot be asked without reading.
+bool storeIsUsable()
+{
+    const QString title = AppInfo::Title();
+    const QFileInfo file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + title
+                         + u'/' + title + QLatin1String(".conf"));
+    return file.isFile() || !file.exists();
 }
 
 // A value that is missing, or was damaged into something that is no number,
@@ -89,7 +104,7 @@ namespace Placement {
 
 void restore(QWidget *window)
 {
-    QSettings settings = settingsStore();
+    QSettings settings = storeIsUsable() ? settingsStore() : QSettings(QString(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("Settings"));
     // Each value is applied before the next is read. A window's position is
     // that of its frame already; its size is its inner one.
@@ -105,7 +120,7 @@ void restore(QWidget *window)
 
 void store(const QWidget *window)
 {
-    if (window->isMinimized())
+    if (window->isMinimized() || !storeIsUsable())
         return;
     const QRect frame = window->frameGeometry();
     QSettings settings = settingsStore();

@@ -103,6 +103,10 @@ FileResult write(const QString &path, const QByteArray &bytes)
     // Unbuffered, so that a write cut short (a full disk, a file size limit)
     // is seen here: through the buffer it would be dropped without an error
     // and the short file committed.
+    // Qt's permissions mix in what the current user may do (root may write a
+    // read-only file), so the mode is taken from the file itself.
+    struct stat status {};
+    const bool replaced = ::stat(QFile::encodeName(path).constData(), &status) == 0;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
@@ -117,6 +121,10 @@ FileResult write(const QString &path, const QByteArray &bytes)
     }
     if (!file.commit())
         return {false, file.errorString()};
+    // The new file would otherwise keep the owner's write bit, which the save
+    // adds so that it can write: the file keeps the mode it had.
+    if (replaced)
+        ::chmod(QFile::encodeName(path).constData(), status.st_mode & 07777);
     return {true, {}};
 }
 
