@@ -44,14 +44,15 @@ int toPixelsY(double twips)
     return roundToPixels(twips * dpiY() / PerInch);
 }
 
+// In double from the start: a huge window's pixels times 1440 overflow an int.
 double fromPixelsX(int pixels)
 {
-    return pixels * PerInch / dpiX();
+    return double(pixels) * PerInch / dpiX();
 }
 
 double fromPixelsY(int pixels)
 {
-    return pixels * PerInch / dpiY();
+    return double(pixels) * PerInch / dpiY();
 }
 
 QRect toPixels(int left, int top, int width, int height)
