@@ -68,6 +68,12 @@ std::optional<QString> decodeExactly(QByteArrayView bytes, const QByteArray &enc
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
+    // UTF-8 maps each valid sequence to one code point and back, and the
+    // decoder flags everything else (overlong forms, surrogates, sequences
+    // cut short), so for it the check would only cost a second copy of a
+    // large file.
+    if (encoding == "UTF-8")
+        return text;
     QStringEncoder encoder = encoderFor(encoding);
     const QByteArray back = encoder.encode(text);
     if (encoder.hasError() || back != bytes)
@@ -149,6 +155,63 @@ QString decodeBytes(const QByteArray &bytes, TextFormat *format)
     return QString::fromLatin1(bytes);
 }
 
+// Encodes piece by piece into one buffer, with the format's line breaks and
+// mark; nullopt when the encoding cannot hold the text.
+std::optional<QByteArray> encodePieces(const TextCodec::Pieces &text, qsizetype sizeHint, const TextFormat &format)
+{
+    QStringEncoder encoder = encoderFor(format.encoding);
+    if (!encoder.isValid())
+        return std::nullopt;
+    const QByteArray lineBreak = encoder.encode(format.lineEnding);
+    const bool plainBreaks = format.lineEnding == QLatin1String("\n");
+    QByteArray bytes;
+    const qsizetype unit = format.encoding.startsWith("UTF-32") ? 4 : format.encoding.startsWith("UTF-16") ? 2 : 1;
+    bytes.reserve(sizeHint * unit + sizeHint / 8 + 64);
+    if (format.byteOrderMark)
+        bytes.append(markFor(format.encoding));
+
+    const auto put = [&](QStringView run) {
+        const qsizetype at = bytes.size();
+        bytes.resize(at + encoder.requiredSpace(run.size()));
+        const char *end = encoder.appendToBuffer(bytes.data() + at, run);
+        bytes.resize(end - bytes.constData());
+    };
+    const auto putLines = [&](QStringView piece) {
+        if (plainBreaks)
+            return put(piece);
+        qsizetype from = 0;
+        for (qsizetype at = piece.indexOf(u'\n'); at >= 0; at = piece.indexOf(u'\n', from)) {
+            put(piece.sliced(from, at - from));
+            bytes.append(lineBreak);
+            from = at + 1;
+        }
+        put(piece.sliced(from));
+    };
+    // The encoder takes each piece on its own, so a surrogate pair that two
+    // pieces share is put together first.
+    QString pending;
+    text([&](QStringView piece) {
+        if (!pending.isEmpty()) {
+            if (piece.isEmpty())
+                return;
+            pending.append(piece.first());
+            putLines(pending);
+            pending.clear();
+            piece = piece.sliced(1);
+        }
+        if (!piece.isEmpty() && piece.last().isHighSurrogate()) {
+            pending = piece.last();
+            piece.chop(1);
+        }
+        putLines(piece);
+    });
+    if (!pending.isEmpty())
+        putLines(pending);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+
 } // namespace
 
 namespace TextCodec {
@@ -156,11 +219,29 @@ namespace TextCodec {
 DecodedText decode(const QByteArray &bytes)
 {
     DecodedText decoded;
-    LineEndings::Split split = LineEndings::toNewlines(decodeBytes(bytes, &decoded.format));
+    QString text = decodeBytes(bytes, &decoded.format);
+    const LineEndings::Found found = LineEndings::find(text);
+    decoded.blockBreaks = found.blockBreak;
+    decoded.lineSeparators = found.lineSeparator;
+    LineEndings::Split split = LineEndings::toNewlines(std::move(text), found.carriageReturn);
     decoded.text = std::move(split.text);
     decoded.format.lineEnding = split.style;
     decoded.exact = !split.mixed;
     return decoded;
+}
+
+EncodedText encode(const Pieces &text, qsizetype sizeHint, const TextFormat &format)
+{
+    if (isUnicode(format.encoding)) {
+        if (std::optional<QByteArray> bytes = encodePieces(text, sizeHint, format))
+            return {*bytes, format};
+    }
+    // What a Unicode encoding cannot hold, and what the others may not, is
+    // sorted out on the whole text.
+    QString whole;
+    whole.reserve(sizeHint);
+    text([&whole](QStringView piece) { whole.append(piece); });
+    return encode(whole, format);
 }
 
 EncodedText encode(const QString &text, const TextFormat &format)

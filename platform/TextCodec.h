@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+#include <functional>
 
 struct DecodedText
 {
@@ -12,6 +14,10 @@ struct DecodedText
     // Saving text in format gives back the very bytes; false when the file
     // mixed line-ending styles, which the text no longer tells apart.
     bool exact = true;
+    // The text holds characters that the edit control takes as block breaks
+    // (U+2029 and the frame marks), or line separators (U+2028).
+    bool blockBreaks = false;
+    bool lineSeparators = false;
 };
 
 struct EncodedText
@@ -33,5 +39,13 @@ DecodedText decode(const QByteArray &bytes);
 // single-byte file) is saved as UTF-8 with a byte order mark rather than lost;
 // browsers and this editor both let the mark overrule a declared charset.
 EncodedText encode(const QString &text, const TextFormat &format);
+
+// A text handed over in pieces: calling it passes each piece in turn to take.
+// It may be called more than once, and gives the same pieces each time.
+using Pieces = std::function<void(const std::function<void(QStringView)> &take)>;
+
+// The same, for a text of about sizeHint characters that comes in pieces, so
+// that a large one is never copied whole before it is encoded.
+EncodedText encode(const Pieces &text, qsizetype sizeHint, const TextFormat &format);
 
 } // namespace TextCodec

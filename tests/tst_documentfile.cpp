@@ -26,10 +26,11 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The text as the user sees it in the control.
+// The text as the user sees it in the control, whichever way its blocks
+// hold it.
 QString shownText(const RichTextBox &edit)
 {
-    return edit.document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return edit.toPlainText();
 }
 
 void typeAtEnd(RichTextBox &edit, const QString &text)
