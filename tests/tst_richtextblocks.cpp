@@ -337,9 +337,11 @@ void tst_RichTextBlocks::emptiedBlockBesideJoin_data()
     QTest::newRow("first, then Delete") << 0 << "Delete Delete" << 0 << 1 << "";
     QTest::newRow("first, then Enter") << 0 << "Delete Return" << 0 << 0 << "\n";
     QTest::newRow("first, typed over") << 0 << "y" << 0 << 0 << "y";
+    QTest::newRow("first, then a selection past the join") << 0 << "Delete Shift+Right Shift+Right Delete" << 0 << 2 << "";
     QTest::newRow("continuation, then Backspace") << 1 << "Backspace Backspace" << -1 << 1 << "";
     QTest::newRow("continuation, then Delete") << 1 << "Delete Delete" << 0 << 1 << "";
     QTest::newRow("continuation, then Enter") << 1 << "Backspace Return" << 0 << 0 << "\n";
+    QTest::newRow("continuation, then a selection back past the join") << 1 << "Delete Shift+Left Shift+Left Delete" << -2 << 2 << "";
 }
 
 void tst_RichTextBlocks::emptiedBlockBesideJoin()
