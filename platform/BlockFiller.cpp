@@ -31,6 +31,9 @@ BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparat
 void BlockFiller::fill(qsizetype characters)
 {
     const qsizetype goal = m_done + characters;
+    // One edit for the whole step: the layout hears of it once, not for
+    // every block.
+    m_cursor.beginEditBlock();
     // At least one block, so that even an empty text comes to its end.
     for (bool any = false; !m_splitter.atEnd() && (!any || m_done < goal); any = true) {
         const BlockSplitter::Block block = m_splitter.next();
@@ -52,6 +55,7 @@ void BlockFiller::fill(qsizetype characters)
         m_done = m_runEnd;
     }
     flush();
+    m_cursor.endEditBlock();
     if (m_splitter.atEnd())
         m_done = m_text.size();
 }

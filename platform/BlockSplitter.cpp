@@ -14,10 +14,14 @@ BlockSplitter::Block BlockSplitter::next()
     Block block;
     block.continuesLine = m_nextContinues;
     int lines = 0;
+    // No break is looked for further than the block could reach: on one
+    // long line, a search to the end for every block would make the whole
+    // split take time by the square of the line's length.
+    const qsizetype reach = qMin(size, start + m_maxLength + 1);
     for (;;) {
-        qsizetype lineEnd = m_text.indexOf(u'\n', m_position);
+        qsizetype lineEnd = m_text.first(reach).indexOf(u'\n', m_position);
         if (lineEnd < 0)
-            lineEnd = size;
+            lineEnd = reach;
         if (lineEnd - start <= m_maxLength) {
             ++lines;
             if (lineEnd == size) {

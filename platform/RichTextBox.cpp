@@ -283,24 +283,27 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise)
         BlockFiller filler(document, std::move(text), lineSeparators);
         stepwise = stepwise && filler.total() > StepwiseLength;
         QElapsedTimer sincePaint;
-        sincePaint.start();
-        bool first = true;
-        while (stepwise || !filler.atEnd()) {
-            if (stepwise && (first || filler.atEnd() || sincePaint.elapsed() >= PaintInterval)) {
-                emit loadProgress(filler.done(), filler.total());
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                if (!self)
-                    return false;
-                sincePaint.restart();
-            }
+        if (!stepwise)
+            filler.fill(filler.total());
+        // Between two paints the steps make one edit, so that the control
+        // lays out and measures the text once for them all; the edit is
+        // closed before anything paints.
+        for (QTextCursor batch(document); stepwise;) {
+            emit loadProgress(filler.done(), filler.total());
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!self)
+                return false;
             if (filler.atEnd())
                 break;
-            filler.fill(stepwise ? StepLength : filler.total());
+            sincePaint.restart();
+            batch.beginEditBlock();
+            do
+                filler.fill(StepLength);
+            while (!filler.atEnd() && sincePaint.elapsed() < PaintInterval);
+            batch.endEditBlock();
             // Text put in at the caret moves it along; the view stays at the
             // start of the file.
-            if (first)
-                setTextCursor(QTextCursor(document));
-            first = false;
+            setTextCursor(QTextCursor(document));
         }
     }
     document->setUndoRedoEnabled(true);

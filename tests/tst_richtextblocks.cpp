@@ -170,6 +170,8 @@ void tst_RichTextBlocks::splitter_data()
     QTest::newRow("cut after a space near the limit") << "abcdef ghij" << 1 << 8 << QStringList{"abcdef ", "+ghij"};
     QTest::newRow("a > too far back is no use") << "ab>cdefghij" << 1 << 8 << QStringList{"ab>cdefg", "+hij"};
     QTest::newRow("cut at the limit") << "abcdefghijklmnopqr" << 1 << 8 << QStringList{"abcdefgh", "+ijklmnop", "+qr"};
+    QTest::newRow("break just in reach") << "abcdefgh\nij" << 1 << 8 << QStringList{"abcdefgh", "ij"};
+    QTest::newRow("break beyond reach") << "abcdefghijkl\nm" << 1 << 8 << QStringList{"abcdefgh", "+ijkl", "m"};
     QTest::newRow("long line after short ones") << "ab\ncdefghijkl\nm" << 4 << 8
                                                 << QStringList{"ab", "cdefghij", "+kl/m"};
     QTest::newRow("surrogate pair kept whole") << QStringLiteral("abcdefg\U0001F600xyz") << 1 << 8
