@@ -16,12 +16,21 @@ bool breaksBlock(QChar c)
     return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
 }
 
+// Saving passes every character of a large document through here. Stretches
+// of a fixed length, replaced without a branch, let the compiler treat many
+// characters at once.
 void separatorsToNewlines(QChar *from, QChar *to)
 {
-    for (; from != to; ++from) {
-        if (*from == QChar::LineSeparator)
-            *from = u'\n';
+    const auto replace = [](char16_t *c) { *c = *c == QChar::LineSeparator ? u'\n' : *c; };
+    char16_t *at = reinterpret_cast<char16_t *>(from);
+    char16_t *const end = reinterpret_cast<char16_t *>(to);
+    constexpr int Stretch = 64;
+    for (; end - at >= Stretch; at += Stretch) {
+        for (int i = 0; i < Stretch; ++i)
+            replace(at + i);
     }
+    for (; at != end; ++at)
+        replace(at);
 }
 
 } // namespace
