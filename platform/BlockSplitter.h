@@ -10,10 +10,10 @@ class BlockSplitter
 {
 public:
     // Lines in one block at most, when lines are grouped.
-    static constexpr int LinesPerBlock = 32;
+    static constexpr int LinesPerBlock = 16;
     // Characters in one block at most, besides the separators between its
     // lines.
-    static constexpr qsizetype MaxBlockLength = 4096;
+    static constexpr qsizetype MaxBlockLength = 2048;
     // Texts shorter than this keep a block for each line, as the control
     // would make them itself: they are quick to lay out in any case.
     static constexpr qsizetype GroupingThreshold = qsizetype(1) << 18;
