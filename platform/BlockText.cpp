@@ -115,8 +115,8 @@ int endPosition(const QTextDocument *document)
 
 QString withNewlines(QString text)
 {
-    // A search per character is quicker on a large text than one pass that
-    // tests each for all of them.
+    // One quick search for each kind of break costs a large text less than
+    // one pass that tests every character for all of them.
     const QStringView view(text);
     qsizetype found = view.size();
     for (const char16_t c : {u'\r', char16_t(QChar::ParagraphSeparator), u'\xFDD0', u'\xFDD1'}) {

@@ -10,7 +10,9 @@ class QPrinter;
 
 // The document's edit control. It offers the operations the document commands
 // rely on, with lengths in twips; a refused request reports false and changes
-// nothing.
+// nothing. Its blocks hold the text as BlockText describes: what comes out of
+// it (saving, the selection, printing, the clipboard) is always the text with
+// '\n' between lines, whichever way the blocks are cut.
 class RichTextBox : public QPlainTextEdit
 {
     Q_OBJECT
