@@ -70,7 +70,34 @@ FileResult DocumentFile::save(const QString &path, const TextCodec::Pieces &text
 {
     if (m_unchanged || (!m_textDigest.isEmpty() && digest(text) == m_textDigest))
         return TextFile::write(path, m_bytes);
-    EncodedText encoded = TextCodec::encode(text, sizeHint, m_format);
+
+    // Straight from the pieces to the file, as long as the format holds the
+    // text; the bytes are not kept, which would cost as much again.
+    if (TextCodec::encodesInPieces(m_format)) {
+        bool held = true;
+        const FileResult result = TextFile::write(path, [&](const TextFile::Put &put) {
+            bool written = true;
+            const bool done = TextCodec::encode(text, m_format, [&](QByteArrayView run) {
+                written = put(run);
+                return written;
+            });
+            held = done || !written;
+            return done;
+        });
+        if (held) {
+            if (result.ok) {
+                m_bytes = QByteArray();
+                m_textDigest.clear();
+                m_unchanged = false;
+            }
+            return result;
+        }
+    }
+
+    QString whole;
+    whole.reserve(sizeHint);
+    text([&whole](QStringView piece) { whole.append(piece); });
+    EncodedText encoded = TextCodec::encode(whole, m_format);
     const FileResult result = TextFile::write(path, encoded.bytes);
     if (result.ok) {
         m_format = encoded.format;

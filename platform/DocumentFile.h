@@ -27,11 +27,12 @@ public:
 
 private:
     TextFormat m_format;
-    // The bytes last loaded or saved. They are kept while the text is still
-    // theirs, so that saving it again only writes them, and while they differ
-    // from what the text would be saved as (mixed line endings, or characters
-    // the control takes as line breaks), so that a text edited and then put
-    // back as it was still saves byte for byte.
+    // The bytes last loaded, or saved where they had to be made whole first.
+    // They are kept while the text is still theirs, so that saving it again
+    // only writes them, and while they differ from what the text would be
+    // saved as (mixed line endings, or characters the control takes as line
+    // breaks), so that a text edited and then put back as it was still saves
+    // byte for byte.
     QByteArray m_bytes;
     QByteArray m_textDigest;
     bool m_unchanged = false;

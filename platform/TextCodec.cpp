@@ -155,62 +155,9 @@ QString decodeBytes(const QByteArray &bytes, TextFormat *format)
     return QString::fromLatin1(bytes);
 }
 
-// Encodes piece by piece into one buffer, with the format's line breaks and
-// mark; nullopt when the encoding cannot hold the text.
-std::optional<QByteArray> encodePieces(const TextCodec::Pieces &text, qsizetype sizeHint, const TextFormat &format)
-{
-    QStringEncoder encoder = encoderFor(format.encoding);
-    if (!encoder.isValid())
-        return std::nullopt;
-    const QByteArray lineBreak = encoder.encode(format.lineEnding);
-    const bool plainBreaks = format.lineEnding == QLatin1String("\n");
-    QByteArray bytes;
-    const qsizetype unit = format.encoding.startsWith("UTF-32") ? 4 : format.encoding.startsWith("UTF-16") ? 2 : 1;
-    bytes.reserve(sizeHint * unit + sizeHint / 8 + 64);
-    if (format.byteOrderMark)
-        bytes.append(markFor(format.encoding));
-
-    const auto put = [&](QStringView run) {
-        const qsizetype at = bytes.size();
-        bytes.resize(at + encoder.requiredSpace(run.size()));
-        const char *end = encoder.appendToBuffer(bytes.data() + at, run);
-        bytes.resize(end - bytes.constData());
-    };
-    const auto putLines = [&](QStringView piece) {
-        if (plainBreaks)
-            return put(piece);
-        qsizetype from = 0;
-        for (qsizetype at = piece.indexOf(u'\n'); at >= 0; at = piece.indexOf(u'\n', from)) {
-            put(piece.sliced(from, at - from));
-            bytes.append(lineBreak);
-            from = at + 1;
-        }
-        put(piece.sliced(from));
-    };
-    // The encoder takes each piece on its own, so a surrogate pair that two
-    // pieces share is put together first.
-    QString pending;
-    text([&](QStringView piece) {
-        if (!pending.isEmpty()) {
-            if (piece.isEmpty())
-                return;
-            pending.append(piece.first());
-            putLines(pending);
-            pending.clear();
-            piece = piece.sliced(1);
-        }
-        if (!piece.isEmpty() && piece.last().isHighSurrogate()) {
-            pending = piece.last();
-            piece.chop(1);
-        }
-        putLines(piece);
-    });
-    if (!pending.isEmpty())
-        putLines(pending);
-    if (encoder.hasError())
-        return std::nullopt;
-    return bytes;
-}
+// The bytes go out in runs of about this size: large enough that the writes
+// cost little, small enough to stay in the processor's cache.
+constexpr qsizetype RunSize = qsizetype(1) << 20;
 
 } // namespace
 
@@ -230,18 +177,73 @@ DecodedText decode(const QByteArray &bytes)
     return decoded;
 }
 
-EncodedText encode(const Pieces &text, qsizetype sizeHint, const TextFormat &format)
+bool encodesInPieces(const TextFormat &format)
 {
-    if (isUnicode(format.encoding)) {
-        if (std::optional<QByteArray> bytes = encodePieces(text, sizeHint, format))
-            return {*bytes, format};
-    }
-    // What a Unicode encoding cannot hold, and what the others may not, is
-    // sorted out on the whole text.
-    QString whole;
-    whole.reserve(sizeHint);
-    text([&whole](QStringView piece) { whole.append(piece); });
-    return encode(whole, format);
+    return isUnicode(format.encoding);
+}
+
+bool encode(const Pieces &text, const TextFormat &format, const std::function<bool(QByteArrayView)> &put)
+{
+    if (!encodesInPieces(format))
+        return false;
+    QStringEncoder encoder = encoderFor(format.encoding);
+    if (!encoder.isValid())
+        return false;
+    const QByteArray lineBreak = encoder.encode(format.lineEnding);
+    const bool plainBreaks = format.lineEnding == QLatin1String("\n");
+    QByteArray run;
+    run.reserve(RunSize + 64);
+    if (format.byteOrderMark)
+        run.append(markFor(format.encoding));
+
+    bool ok = true;
+    const auto flush = [&] {
+        ok = ok && !encoder.hasError() && (run.isEmpty() || put(run));
+        run.resize(0);
+    };
+    const auto add = [&](QStringView characters) {
+        const qsizetype at = run.size();
+        run.resize(at + encoder.requiredSpace(characters.size()));
+        const char *end = encoder.appendToBuffer(run.data() + at, characters);
+        run.resize(end - run.constData());
+        if (run.size() >= RunSize)
+            flush();
+    };
+    const auto addLines = [&](QStringView piece) {
+        if (plainBreaks)
+            return add(piece);
+        qsizetype from = 0;
+        for (qsizetype at = piece.indexOf(u'\n'); at >= 0; at = piece.indexOf(u'\n', from)) {
+            add(piece.sliced(from, at - from));
+            run.append(lineBreak);
+            from = at + 1;
+        }
+        add(piece.sliced(from));
+    };
+    // The encoder takes each piece on its own, so a surrogate pair that two
+    // pieces share is put together first.
+    QString pending;
+    text([&](QStringView piece) {
+        if (!ok)
+            return;
+        if (!pending.isEmpty()) {
+            if (piece.isEmpty())
+                return;
+            pending.append(piece.first());
+            addLines(pending);
+            pending.clear();
+            piece = piece.sliced(1);
+        }
+        if (!piece.isEmpty() && piece.last().isHighSurrogate()) {
+            pending = piece.last();
+            piece.chop(1);
+        }
+        addLines(piece);
+    });
+    if (!pending.isEmpty())
+        addLines(pending);
+    flush();
+    return ok;
 }
 
 EncodedText encode(const QString &text, const TextFormat &format)

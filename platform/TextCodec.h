@@ -3,6 +3,7 @@
 #include "platform/TextFile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -44,8 +45,13 @@ EncodedText encode(const QString &text, const TextFormat &format);
 // It may be called more than once, and gives the same pieces each time.
 using Pieces = std::function<void(const std::function<void(QStringView)> &take)>;
 
-// The same, for a text of about sizeHint characters that comes in pieces, so
-// that a large one is never copied whole before it is encoded.
-EncodedText encode(const Pieces &text, qsizetype sizeHint, const TextFormat &format);
+// Whether the next one can encode a text in format.
+bool encodesInPieces(const TextFormat &format);
+
+// Encodes a text that comes in pieces, in a Unicode format, and hands the
+// bytes to put a run at a time, so that a large text is never copied whole;
+// together the runs are what encode() gives for the whole text. False when
+// the format cannot hold the text (a lone surrogate), or put refused a run.
+bool encode(const Pieces &text, const TextFormat &format, const std::function<bool(QByteArrayView)> &put);
 
 } // namespace TextCodec
