@@ -13,6 +13,23 @@ bool groupsLines(const QString &text, bool lineSeparators)
     return text.size() >= BlockSplitter::GroupingThreshold && !lineSeparators;
 }
 
+// Copies characters with every '\n' made a line separator, in stretches of a
+// fixed length without a branch, which the compiler does many at a time.
+void copyJoined(const QChar *from, qsizetype length, QChar *to)
+{
+    const auto *source = reinterpret_cast<const char16_t *>(from);
+    auto *target = reinterpret_cast<char16_t *>(to);
+    const auto join = [](char16_t c) { return c == u'\n' ? char16_t(QChar::LineSeparator) : c; };
+    constexpr qsizetype Stretch = 64;
+    qsizetype i = 0;
+    for (; i + Stretch <= length; i += Stretch) {
+        for (qsizetype j = 0; j < Stretch; ++j)
+            target[i + j] = join(source[i + j]);
+    }
+    for (; i < length; ++i)
+        target[i] = join(source[i]);
+}
+
 } // namespace
 
 BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparators)
@@ -70,11 +87,12 @@ void BlockFiller::flush()
         const qsizetype length = m_runEnd - m_runStart;
         m_run.resize(length);
         QChar *data = m_run.data();
-        std::copy_n(m_text.constData() + m_runStart, length, data);
         if (m_joins) {
-            std::replace(data, data + length, QChar(u'\n'), QChar(QChar::LineSeparator));
+            copyJoined(m_text.constData() + m_runStart, length, data);
             for (const qsizetype at : std::as_const(m_breaks))
                 data[at - m_runStart] = u'\n';
+        } else {
+            std::copy_n(m_text.constData() + m_runStart, length, data);
         }
         m_cursor.insertText(m_run);
     }

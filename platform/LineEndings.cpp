@@ -21,10 +21,11 @@ Found find(QStringView text)
     constexpr qsizetype Stretch = 64;
     qsizetype from = 0;
     for (; from + Stretch <= size; from += Stretch) {
-        unsigned hit = 0;
+        char16_t hit = 0;
         for (qsizetype i = 0; i < Stretch; ++i) {
-            const unsigned c = data[from + i];
-            hit |= unsigned(c == u'\r') | unsigned((c & 0xFFFE) == 0x2028) | unsigned((c & 0xFFFE) == 0xFDD0);
+            const char16_t c = data[from + i];
+            const char16_t pair = c & 0xFFFE;
+            hit |= char16_t(-(c == u'\r')) | char16_t(-(pair == 0x2028)) | char16_t(-(pair == 0xFDD0));
         }
         if (hit)
             look(from, from + Stretch);

@@ -4,6 +4,7 @@
 #include "platform/LineEndings.h"
 
 #include <QStringDecoder>
+#include <cstring>
 #include <QStringEncoder>
 #include <optional>
 
@@ -155,6 +156,32 @@ QString decodeBytes(const QByteArray &bytes, TextFormat *format)
     return QString::fromLatin1(bytes);
 }
 
+// What LineEndings::find would find in the text of valid UTF-8, found in the
+// bytes, which are half its size: '\r' is a byte of its own, and U+2028,
+// U+2029, U+FDD0 and U+FDD1 are E2 80 A8, E2 80 A9, EF B7 90 and EF B7 91.
+LineEndings::Found findInUtf8(QByteArrayView bytes)
+{
+    LineEndings::Found found;
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    found.carriageReturn = std::memchr(begin, '\r', bytes.size()) != nullptr;
+    for (const char lead : {'\xE2', '\xEF'}) {
+        for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, lead, end - at))); ++at) {
+            if (end - at < 3)
+                break;
+            const uchar second = uchar(at[1]);
+            const uchar third = uchar(at[2]);
+            if (lead == '\xE2' && second == 0x80) {
+                found.lineSeparator |= third == 0xA8;
+                found.blockBreak |= third == 0xA9;
+            } else if (lead == '\xEF' && second == 0xB7) {
+                found.blockBreak |= third == 0x90 || third == 0x91;
+            }
+        }
+    }
+    return found;
+}
+
 // The bytes go out in runs of about this size: large enough that the writes
 // cost little, small enough to stay in the processor's cache.
 constexpr qsizetype RunSize = qsizetype(1) << 20;
@@ -167,7 +194,7 @@ DecodedText decode(const QByteArray &bytes)
 {
     DecodedText decoded;
     QString text = decodeBytes(bytes, &decoded.format);
-    const LineEndings::Found found = LineEndings::find(text);
+    const LineEndings::Found found = decoded.format.encoding == "UTF-8" ? findInUtf8(bytes) : LineEndings::find(text);
     decoded.blockBreaks = found.blockBreak;
     decoded.lineSeparators = found.lineSeparator;
     LineEndings::Split split = LineEndings::toNewlines(std::move(text), found.carriageReturn);

@@ -142,6 +142,8 @@ void tst_DocumentFile::unchangedFileSavesByteForByte_data()
     QTest::newRow("no-break space") << QByteArray("a\xC2\xA0" "b") << QStringLiteral("a\u00A0b") << QByteArray("UTF-8");
     QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8" "b") << QStringLiteral("a\u2028b") << QByteArray("UTF-8");
     QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9" "b\n") << QStringLiteral("a\nb\n") << QByteArray("UTF-8");
+    QTest::newRow("frame marks") << QByteArray("a\xEF\xB7\x90" "b\xEF\xB7\x91" "c\xE2\x80\x99") << QStringLiteral("a\nb\nc\u2019") << QByteArray("UTF-8");
+    QTest::newRow("frame mark in UTF-16") << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("a\uFDD0b")) << QStringLiteral("a\nb") << QByteArray("UTF-16LE");
     QTest::newRow("one very long line") << longLine << QString::fromLatin1(longLine) << QByteArray("UTF-8");
 
     QTest::newRow("declared windows-1252")
