@@ -1,5 +1,6 @@
 #include "documents/FileCommands.h"
 
+#include "documents/LoadProgress.h"
 #include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
 #include "platform/CommonDialog.h"
@@ -7,6 +8,7 @@
 #include "platform/RichTextBox.h"
 #include "shell/frmMain.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -68,7 +70,14 @@ void FileCommands::Open(frmMain &main)
     // A browser window has no text to load into.
     if (!window || !document)
         return;
+    // A large file comes in a step at a time, and the window may be closed
+    // meanwhile; then there is nothing left to name.
+    QPointer<LoadProgress> progress = new LoadProgress(document, QFileInfo(path).fileName());
+    QObject::connect(document->rtfText, &RichTextBox::loadProgress, progress, &LoadProgress::setProgress);
     const FileResult loaded = document->rtfText->LoadFile(path);
+    delete progress.data();
+    if (!window)
+        return;
     if (!loaded.ok) {
         reportFailure(main, tr("The file \"%1\" could not be opened:\n%2"), path, loaded.error);
         return;

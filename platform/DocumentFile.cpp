@@ -1,9 +1,6 @@
 #include "platform/DocumentFile.h"
 
-#include "platform/TextCodec.h"
-
 #include <QCryptographicHash>
-#include <algorithm>
 
 namespace {
 
@@ -14,45 +11,51 @@ bool breaksLine(QChar c)
     return c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
 }
 
-// The text as the control will give it back, or a null string when that is
-// the text itself.
-QString asControlKeepsIt(const QString &text)
+// The text as the control will give it back.
+void keepAsControlDoes(QString *text)
 {
-    const auto found = std::find_if(text.cbegin(), text.cend(), breaksLine);
-    if (found == text.cend())
-        return QString();
-    QString kept = text;
-    for (QChar &c : kept) {
+    for (QChar &c : *text) {
         if (breaksLine(c))
             c = QLatin1Char('\n');
     }
-    return kept;
 }
 
-QByteArray digest(const QString &text)
+QByteArrayView rawBytes(QStringView text)
 {
-    const QByteArrayView raw(reinterpret_cast<const char *>(text.constData()),
-                             text.size() * qsizetype(sizeof(QChar)));
-    return QCryptographicHash::hash(raw, QCryptographicHash::Sha256);
+    return QByteArrayView(reinterpret_cast<const char *>(text.data()), text.size() * qsizetype(sizeof(QChar)));
+}
+
+QByteArray digest(const TextCodec::Pieces &text)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    text([&hash](QStringView piece) { hash.addData(rawBytes(piece)); });
+    return hash.result();
+}
+
+TextCodec::Pieces whole(const QString &text)
+{
+    return [&text](const std::function<void(QStringView)> &take) { take(text); };
 }
 
 } // namespace
 
-FileResult DocumentFile::load(const QString &path, QString *text)
+FileResult DocumentFile::load(const QString &path, QString *text, bool *lineSeparators)
 {
     QByteArray bytes;
     const FileResult result = TextFile::read(path, &bytes);
     if (!result.ok)
         return result;
     DecodedText decoded = TextCodec::decode(bytes);
-    const QString kept = asControlKeepsIt(decoded.text);
-    if (decoded.exact && kept.isNull()) {
-        m_bytes.clear();
+    if (decoded.blockBreaks)
+        keepAsControlDoes(&decoded.text);
+    if (lineSeparators)
+        *lineSeparators = decoded.lineSeparators;
+    if (decoded.exact && !decoded.blockBreaks)
         m_textDigest.clear();
-    } else {
-        m_bytes = bytes;
-        m_textDigest = digest(kept.isNull() ? decoded.text : kept);
-    }
+    else
+        m_textDigest = digest(whole(decoded.text));
+    m_bytes = std::move(bytes);
+    m_unchanged = true;
     m_format = decoded.format;
     *text = std::move(decoded.text);
     return result;
@@ -60,14 +63,54 @@ FileResult DocumentFile::load(const QString &path, QString *text)
 
 FileResult DocumentFile::save(const QString &path, const QString &text)
 {
-    if (!m_textDigest.isEmpty() && digest(text) == m_textDigest)
+    return save(path, whole(text), text.size());
+}
+
+FileResult DocumentFile::save(const QString &path, const TextCodec::Pieces &text, qsizetype sizeHint)
+{
+    if (m_unchanged || (!m_textDigest.isEmpty() && digest(text) == m_textDigest))
         return TextFile::write(path, m_bytes);
-    const EncodedText encoded = TextCodec::encode(text, m_format);
+
+    // Straight from the pieces to the file, as long as the format holds the
+    // text; the bytes are not kept, which would cost as much again.
+    if (TextCodec::encodesInPieces(m_format)) {
+        bool held = true;
+        const FileResult result = TextFile::write(path, [&](const TextFile::Put &put) {
+            bool written = true;
+            const bool done = TextCodec::encode(text, m_format, [&](QByteArrayView run) {
+                written = put(run);
+                return written;
+            });
+            held = done || !written;
+            return done;
+        });
+        if (held) {
+            if (result.ok) {
+                m_bytes = QByteArray();
+                m_textDigest.clear();
+                m_unchanged = false;
+            }
+            return result;
+        }
+    }
+
+    QString whole;
+    whole.reserve(sizeHint);
+    text([&whole](QStringView piece) { whole.append(piece); });
+    EncodedText encoded = TextCodec::encode(whole, m_format);
     const FileResult result = TextFile::write(path, encoded.bytes);
     if (result.ok) {
         m_format = encoded.format;
-        m_bytes.clear();
+        m_bytes = std::move(encoded.bytes);
         m_textDigest.clear();
+        m_unchanged = true;
     }
     return result;
+}
+
+void DocumentFile::textChanged()
+{
+    m_unchanged = false;
+    if (m_textDigest.isEmpty())
+        m_bytes = QByteArray();
 }

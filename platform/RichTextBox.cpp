@@ -1,15 +1,55 @@
 #include "platform/RichTextBox.h"
 
+#include "platform/BlockFiller.h"
+#include "platform/BlockText.h"
+#include "platform/JoinKeys.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 #include "platform/TextPrinter.h"
 #include "platform/Twips.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextBlock>
+
+namespace {
+
+// A text longer than this goes into the control a step at a time, with a
+// chance to paint between steps; anything shorter is in before it shows.
+constexpr qsizetype StepwiseLength = qsizetype(1) << 21;
+constexpr qsizetype StepLength = qsizetype(1) << 18;
+constexpr qint64 PaintInterval = 100; // milliseconds
+
+// Where the line that position lies in ends: at the next line separator of a
+// block that joins lines, or else at the end of the block, going on through
+// any blocks that continue the line.
+int lineEnd(const QTextDocument *document, int position)
+{
+    for (QTextBlock block = document->findBlock(position);; block = block.next()) {
+        const int start = block.position();
+        if (BlockText::joinsLines(block)) {
+            const qsizetype at = block.text().indexOf(QChar(QChar::LineSeparator), position - start);
+            if (at >= 0)
+                return start + int(at);
+        }
+        position = start + block.length() - 1;
+        if (!block.next().isValid() || !BlockText::continuesLine(block.next()))
+            return position;
+    }
+}
+
+} // namespace
 
 RichTextBox::RichTextBox(QWidget *parent)
     : QPlainTextEdit(parent)
@@ -19,6 +59,12 @@ RichTextBox::RichTextBox(QWidget *parent)
     // A scroll bar that came and went with the length of the text would move
     // the wrap point and lay the whole document out again each time.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Any change counts, even one that comes to no characters added or
+    // removed: an edit that puts in a break and takes out a join is one.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!m_loading)
+            m_file.textChanged();
+    });
 }
 
 bool RichTextBox::Move(int left, int top, int width, int height)
@@ -64,6 +110,117 @@ bool RichTextBox::event(QEvent *event)
     return QPlainTextEdit::event(event);
 }
 
+// The keys that would act on the join between two blocks of one line act on
+// the character beyond it instead, and a line break typed is a block break,
+// never a line separator, whose meaning depends on the block.
+void RichTextBox::keyPressEvent(QKeyEvent *event)
+{
+    if (!isReadOnly()) {
+        if (event == QKeySequence::InsertParagraphSeparator || event == QKeySequence::InsertLineSeparator) {
+            setSelText(QStringLiteral("\n"));
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
+        if (event == QKeySequence::DeleteEndOfLine) {
+            deleteToEndOfLine();
+            event->accept();
+            return;
+        }
+    }
+    if (!isReadOnly()) {
+        QTextCursor cursor = textCursor();
+        if (event == QKeySequence::Cut && cursor.hasSelection()) {
+            QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+            setSelText(QString());
+            event->accept();
+            return;
+        }
+        if (JoinKeys::edit(cursor, event)) {
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
+    }
+    moveOverJoin(event);
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// The menu's own Cut and Delete would take the selection out the control's
+// way; they go the way of setSelText instead.
+void RichTextBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    for (QAction *action : menu->actions()) {
+        const bool cut = action->objectName() == QLatin1String("edit-cut");
+        if (!cut && action->objectName() != QLatin1String("edit-delete"))
+            continue;
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this, cut] {
+            if (cut)
+                QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+            setSelText(QString());
+        });
+    }
+    menu->exec(event->globalPos());
+}
+
+// Left and Right pass a join as if it were not there, and so pass one
+// character at each press.
+bool RichTextBox::moveOverJoin(QKeyEvent *event)
+{
+    QTextCursor cursor = textCursor();
+    const bool selecting = event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar;
+    if (cursor.hasSelection() && !selecting)
+        return false;
+    int to = -1;
+    if (event == QKeySequence::MoveToNextChar || event == QKeySequence::SelectNextChar)
+        to = BlockText::pastJoinsForward(document(), cursor.position());
+    else if (event == QKeySequence::MoveToPreviousChar || event == QKeySequence::SelectPreviousChar)
+        to = BlockText::pastJoinsBackward(document(), cursor.position());
+    if (to < 0 || to == cursor.position())
+        return false;
+    cursor.setPosition(to, selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    return true;
+}
+
+void RichTextBox::deleteToEndOfLine()
+{
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.setPosition(lineEnd(document(), cursor.position()), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QTextCursor tidying = cursor;
+    BlockText::tidyJoins(tidying, cursor.position());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+// What leaves the control by the clipboard or a drag is the text as saved;
+// what comes in is inserted the way setSelText does it.
+QMimeData *RichTextBox::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(SelText());
+    return data;
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText();
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText())
+        return;
+    setSelText(source->text());
+    ensureCursorVisible();
+}
+
 void RichTextBox::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
@@ -93,10 +250,67 @@ void RichTextBox::applyRightMargin()
 
 QString RichTextBox::currentText() const
 {
-    // toPlainText() would also turn no-break spaces into spaces.
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
+    return BlockText::text(document(), 0, BlockText::endPosition(document()));
+}
+
+QString RichTextBox::toPlainText() const
+{
+    return currentText();
+}
+
+void RichTextBox::setPlainText(const QString &text)
+{
+    if (m_loading)
+        return;
+    QString lines = BlockText::withNewlines(text);
+    const bool lineSeparators = lines.contains(QChar(QChar::LineSeparator));
+    fill(std::move(lines), lineSeparators, false);
+    m_file.textChanged();
+}
+
+// Puts the whole text in place of the control's, with no undo history. A large
+// text goes in a step at a time, and the window paints between steps but
+// takes no input, so that no command can run halfway through; false when the
+// control was destroyed meanwhile, and then nothing of it may be touched.
+bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise)
+{
+    const QPointer<RichTextBox> self(this);
+    m_loading = true;
+    QPlainTextEdit::setPlainText(QString());
+    QTextDocument *document = this->document();
+    document->setUndoRedoEnabled(false);
+    {
+        BlockFiller filler(document, std::move(text), lineSeparators);
+        stepwise = stepwise && filler.total() > StepwiseLength;
+        QElapsedTimer sincePaint;
+        if (!stepwise)
+            filler.fill(filler.total());
+        // Between two paints the steps make one edit, so that the control
+        // lays out and measures the text once for them all; the edit is
+        // closed before anything paints.
+        for (QTextCursor batch(document); stepwise;) {
+            emit loadProgress(filler.done(), filler.total());
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!self)
+                return false;
+            if (filler.atEnd())
+                break;
+            sincePaint.restart();
+            batch.beginEditBlock();
+            do
+                filler.fill(StepLength);
+            while (!filler.atEnd() && sincePaint.elapsed() < PaintInterval);
+            batch.endEditBlock();
+            // Text put in at the caret moves it along; the view stays at the
+            // start of the file.
+            setTextCursor(QTextCursor(document));
+        }
+    }
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+    setTextCursor(QTextCursor(document));
+    m_loading = false;
+    return true;
 }
 
 // The font as it was matched, not as it was asked for: a family alias such as
@@ -117,16 +331,15 @@ void RichTextBox::setSelRTF(const QString &markup)
 
 QString RichTextBox::SelText() const
 {
-    QString text = textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
+    const QTextCursor cursor = textCursor();
+    return BlockText::text(document(), cursor.selectionStart(), cursor.selectionEnd());
 }
 
 void RichTextBox::setSelText(const QString &text)
 {
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
-    cursor.insertText(text);
+    BlockText::insert(cursor, BlockText::withNewlines(text));
     cursor.endEditBlock();
     setTextCursor(cursor);
 }
@@ -134,25 +347,33 @@ void RichTextBox::setSelText(const QString &text)
 int RichTextBox::SelLength() const
 {
     const QTextCursor cursor = textCursor();
-    return cursor.selectionEnd() - cursor.selectionStart();
+    return BlockText::length(document(), cursor.selectionStart(), cursor.selectionEnd());
 }
 
 FileResult RichTextBox::LoadFile(const QString &path)
 {
+    if (m_loading)
+        return {false, tr("Another file is still being opened in this window")};
     QString text;
-    const FileResult result = m_file.load(path, &text);
+    bool lineSeparators = false;
+    const FileResult result = m_file.load(path, &text, &lineSeparators);
     if (!result.ok)
         return result;
-    setPlainText(text);
-    document()->setModified(false);
+    if (!fill(std::move(text), lineSeparators, true))
+        return {false, tr("The window was closed before the file was in")};
     return result;
 }
 
 FileResult RichTextBox::SaveFile(const QString &path)
 {
-    const FileResult result = m_file.save(path, currentText());
+    const QTextDocument *document = this->document();
+    const int end = BlockText::endPosition(document);
+    const TextCodec::Pieces pieces = [document, end](const std::function<void(QStringView)> &take) {
+        BlockText::read(document, 0, end, take);
+    };
+    const FileResult result = m_file.save(path, pieces, end);
     if (result.ok)
-        document()->setModified(false);
+        this->document()->setModified(false);
     return result;
 }
 

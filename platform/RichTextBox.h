@@ -5,11 +5,14 @@
 #include <QPlainTextEdit>
 #include <QRect>
 
+class QMimeData;
 class QPrinter;
 
 // The document's edit control. It offers the operations the document commands
 // rely on, with lengths in twips; a refused request reports false and changes
-// nothing.
+// nothing. Its blocks hold the text as BlockText describes: what comes out of
+// it (saving, the selection, printing, the clipboard) is always the text with
+// '\n' between lines, whichever way the blocks are cut.
 class RichTextBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -48,15 +51,36 @@ public:
 
     const TextFormat &fileFormat() const { return m_file.format(); }
 
+    // The whole text, lines separated by '\n', and replacing it as a load
+    // does, with an empty undo history. They stand in for QPlainTextEdit's
+    // own, which know nothing of blocks that join lines or continue them.
+    QString toPlainText() const;
+    void setPlainText(const QString &text);
+
+signals:
+    // While a large file is put into the control, now and then: how many of
+    // its characters are in. The window goes on painting meanwhile, but takes
+    // no input.
+    void loadProgress(qint64 done, qint64 total);
+
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void applyRightMargin();
     QString currentText() const;
+    bool fill(QString text, bool lineSeparators, bool stepwise);
+    bool moveOverJoin(QKeyEvent *event);
+    void deleteToEndOfLine();
 
     QRect m_placed; // in twips, as last given to Move
     int m_rightMargin = 0;
     DocumentFile m_file;
+    bool m_loading = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/LineEndings.h"
 
 #include <QStringDecoder>
+#include <cstring>
 #include <QStringEncoder>
 #include <optional>
 
@@ -68,6 +69,12 @@ std::optional<QString> decodeExactly(QByteArrayView bytes, const QByteArray &enc
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
+    // UTF-8 maps each valid sequence to one code point and back, and the
+    // decoder flags everything else (overlong forms, surrogates, sequences
+    // cut short), so for it the check would only cost a second copy of a
+    // large file.
+    if (encoding == "UTF-8")
+        return text;
     QStringEncoder encoder = encoderFor(encoding);
     const QByteArray back = encoder.encode(text);
     if (encoder.hasError() || back != bytes)
@@ -149,6 +156,36 @@ QString decodeBytes(const QByteArray &bytes, TextFormat *format)
     return QString::fromLatin1(bytes);
 }
 
+// What LineEndings::find would find in the text of valid UTF-8, found in the
+// bytes, which are half its size: '\r' is a byte of its own, and U+2028,
+// U+2029, U+FDD0 and U+FDD1 are E2 80 A8, E2 80 A9, EF B7 90 and EF B7 91.
+LineEndings::Found findInUtf8(QByteArrayView bytes)
+{
+    LineEndings::Found found;
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    found.carriageReturn = std::memchr(begin, '\r', bytes.size()) != nullptr;
+    for (const char lead : {'\xE2', '\xEF'}) {
+        for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, lead, end - at))); ++at) {
+            if (end - at < 3)
+                break;
+            const uchar second = uchar(at[1]);
+            const uchar third = uchar(at[2]);
+            if (lead == '\xE2' && second == 0x80) {
+                found.lineSeparator |= third == 0xA8;
+                found.blockBreak |= third == 0xA9;
+            } else if (lead == '\xEF' && second == 0xB7) {
+                found.blockBreak |= third == 0x90 || third == 0x91;
+            }
+        }
+    }
+    return found;
+}
+
+// The bytes go out in runs of about this size: large enough that the writes
+// cost little, small enough to stay in the processor's cache.
+constexpr qsizetype RunSize = qsizetype(1) << 20;
+
 } // namespace
 
 namespace TextCodec {
@@ -156,11 +193,84 @@ namespace TextCodec {
 DecodedText decode(const QByteArray &bytes)
 {
     DecodedText decoded;
-    LineEndings::Split split = LineEndings::toNewlines(decodeBytes(bytes, &decoded.format));
+    QString text = decodeBytes(bytes, &decoded.format);
+    const LineEndings::Found found = decoded.format.encoding == "UTF-8" ? findInUtf8(bytes) : LineEndings::find(text);
+    decoded.blockBreaks = found.blockBreak;
+    decoded.lineSeparators = found.lineSeparator;
+    LineEndings::Split split = LineEndings::toNewlines(std::move(text), found.carriageReturn);
     decoded.text = std::move(split.text);
     decoded.format.lineEnding = split.style;
     decoded.exact = !split.mixed;
     return decoded;
+}
+
+bool encodesInPieces(const TextFormat &format)
+{
+    return isUnicode(format.encoding);
+}
+
+bool encode(const Pieces &text, const TextFormat &format, const std::function<bool(QByteArrayView)> &put)
+{
+    if (!encodesInPieces(format))
+        return false;
+    QStringEncoder encoder = encoderFor(format.encoding);
+    if (!encoder.isValid())
+        return false;
+    const QByteArray lineBreak = encoder.encode(format.lineEnding);
+    const bool plainBreaks = format.lineEnding == QLatin1String("\n");
+    QByteArray run;
+    run.reserve(RunSize + 64);
+    if (format.byteOrderMark)
+        run.append(markFor(format.encoding));
+
+    bool ok = true;
+    const auto flush = [&] {
+        ok = ok && !encoder.hasError() && (run.isEmpty() || put(run));
+        run.resize(0);
+    };
+    const auto add = [&](QStringView characters) {
+        const qsizetype at = run.size();
+        run.resize(at + encoder.requiredSpace(characters.size()));
+        const char *end = encoder.appendToBuffer(run.data() + at, characters);
+        run.resize(end - run.constData());
+        if (run.size() >= RunSize)
+            flush();
+    };
+    const auto addLines = [&](QStringView piece) {
+        if (plainBreaks)
+            return add(piece);
+        qsizetype from = 0;
+        for (qsizetype at = piece.indexOf(u'\n'); at >= 0; at = piece.indexOf(u'\n', from)) {
+            add(piece.sliced(from, at - from));
+            run.append(lineBreak);
+            from = at + 1;
+        }
+        add(piece.sliced(from));
+    };
+    // The encoder takes each piece on its own, so a surrogate pair that two
+    // pieces share is put together first.
+    QString pending;
+    text([&](QStringView piece) {
+        if (!ok)
+            return;
+        if (!pending.isEmpty()) {
+            if (piece.isEmpty())
+                return;
+            pending.append(piece.first());
+            addLines(pending);
+            pending.clear();
+            piece = piece.sliced(1);
+        }
+        if (!piece.isEmpty() && piece.last().isHighSurrogate()) {
+            pending = piece.last();
+            piece.chop(1);
+        }
+        addLines(piece);
+    });
+    if (!pending.isEmpty())
+        addLines(pending);
+    flush();
+    return ok;
 }
 
 EncodedText encode(const QString &text, const TextFormat &format)

@@ -3,7 +3,10 @@
 #include "platform/TextFile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
+#include <functional>
 
 struct DecodedText
 {
@@ -12,6 +15,10 @@ struct DecodedText
     // Saving text in format gives back the very bytes; false when the file
     // mixed line-ending styles, which the text no longer tells apart.
     bool exact = true;
+    // The text holds characters that the edit control takes as block breaks
+    // (U+2029 and the frame marks), or line separators (U+2028).
+    bool blockBreaks = false;
+    bool lineSeparators = false;
 };
 
 struct EncodedText
@@ -33,5 +40,18 @@ DecodedText decode(const QByteArray &bytes);
 // single-byte file) is saved as UTF-8 with a byte order mark rather than lost;
 // browsers and this editor both let the mark overrule a declared charset.
 EncodedText encode(const QString &text, const TextFormat &format);
+
+// A text handed over in pieces: calling it passes each piece in turn to take.
+// It may be called more than once, and gives the same pieces each time.
+using Pieces = std::function<void(const std::function<void(QStringView)> &take)>;
+
+// Whether the next one can encode a text in format.
+bool encodesInPieces(const TextFormat &format);
+
+// Encodes a text that comes in pieces, in a Unicode format, and hands the
+// bytes to put a run at a time, so that a large text is never copied whole;
+// together the runs are what encode() gives for the whole text. False when
+// the format cannot hold the text (a lone surrogate), or put refused a run.
+bool encode(const Pieces &text, const TextFormat &format, const std::function<bool(QByteArrayView)> &put);
 
 } // namespace TextCodec

@@ -92,6 +92,11 @@ FileResult read(const QString &path, QByteArray *bytes)
 
 FileResult write(const QString &path, const QByteArray &bytes)
 {
+    return write(path, [&bytes](const Put &put) { return put(bytes); });
+}
+
+FileResult write(const QString &path, const std::function<bool(const Put &put)> &produce)
+{
     // Saving replaces the file by renaming a new one over it, which would
     // turn a device or a FIFO into a plain file; only files are replaced.
     const QFileInfo target(path);
@@ -110,14 +115,21 @@ FileResult write(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 count = file.write(bytes.constData() + done, bytes.size() - done);
-        if (count <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return {false, reason};
+    QString reason;
+    const Put put = [&file, &reason](QByteArrayView run) {
+        for (qsizetype done = 0; done < run.size();) {
+            const qint64 count = file.write(run.data() + done, run.size() - done);
+            if (count <= 0) {
+                reason = file.errorString();
+                return false;
+            }
+            done += count;
         }
-        done += count;
+        return true;
+    };
+    if (!produce(put)) {
+        file.cancelWriting();
+        return {false, reason};
     }
     if (!file.commit())
         return {false, file.errorString()};

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 // How a document's bytes map to its text, remembered at load so that saving an
 // unchanged document writes the very same bytes.
@@ -37,5 +39,12 @@ FileResult read(const QString &path, QByteArray *bytes);
 
 // Atomic: either the file holds all of bytes afterwards or it is as it was.
 FileResult write(const QString &path, const QByteArray &bytes);
+
+// Hands one run of bytes on to the file; false when it could not be written.
+using Put = std::function<bool(QByteArrayView)>;
+// The same for bytes that produce hands to put a run at a time, so that a
+// large file never needs to be in memory whole. produce returns false to give
+// up, and the file then stays as it was too.
+FileResult write(const QString &path, const std::function<bool(const Put &put)> &produce);
 
 } // namespace TextFile

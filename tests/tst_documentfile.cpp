@@ -26,10 +26,11 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The text as the user sees it in the control.
+// The text as the user sees it in the control, whichever way its blocks
+// hold it.
 QString shownText(const RichTextBox &edit)
 {
-    return edit.document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return edit.toPlainText();
 }
 
 void typeAtEnd(RichTextBox &edit, const QString &text)
@@ -134,11 +135,15 @@ void tst_DocumentFile::unchangedFileSavesByteForByte_data()
     QTest::newRow("invalid UTF-8") << QByteArray("caf\xE9\n") << QStringLiteral("caf\u00E9\n") << QByteArray("ISO-8859-1");
     QTest::newRow("overlong UTF-8") << QByteArray("\xC0\xAF") << QStringLiteral("\u00C0\u00AF") << QByteArray("ISO-8859-1");
     QTest::newRow("UTF-8 cut short") << QByteArray("ab\xE2\x82") << QStringLiteral("ab\u00E2\u0082") << QByteArray("ISO-8859-1");
+    QTest::newRow("UTF-8 of a surrogate") << QByteArray("a\xED\xA0\x80") << QStringLiteral("a\u00ED\u00A0\u0080") << QByteArray("ISO-8859-1");
+    QTest::newRow("UTF-8 beyond Unicode") << QByteArray("\xF4\x90\x80\x80") << QStringLiteral("\u00F4\u0090\u0080\u0080") << QByteArray("ISO-8859-1");
     QTest::newRow("UTF-8 with a BOM but invalid") << QByteArray("\xEF\xBB\xBF\xE9") << QStringLiteral("\u00EF\u00BB\u00BF\u00E9") << QByteArray("ISO-8859-1");
     QTest::newRow("NUL byte") << QByteArrayLiteral("a\0b\n") << QStringLiteral("a\0b\n") << QByteArray("UTF-8");
     QTest::newRow("no-break space") << QByteArray("a\xC2\xA0" "b") << QStringLiteral("a\u00A0b") << QByteArray("UTF-8");
     QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8" "b") << QStringLiteral("a\u2028b") << QByteArray("UTF-8");
     QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9" "b\n") << QStringLiteral("a\nb\n") << QByteArray("UTF-8");
+    QTest::newRow("frame marks") << QByteArray("a\xEF\xB7\x90" "b\xEF\xB7\x91" "c\xE2\x80\x99") << QStringLiteral("a\nb\nc\u2019") << QByteArray("UTF-8");
+    QTest::newRow("frame mark in UTF-16") << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("a\uFDD0b")) << QStringLiteral("a\nb") << QByteArray("UTF-16LE");
     QTest::newRow("one very long line") << longLine << QString::fromLatin1(longLine) << QByteArray("UTF-8");
 
     QTest::newRow("declared windows-1252")

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <functional>
+
+class QTextBlock;
+class QTextBlockFormat;
+class QTextCursor;
+class QTextDocument;
+
+// How the edit control's blocks hold a document's text. A block break is a
+// line break, except before a block that continues its predecessor's line
+// (a long line cut into several blocks). In a block that joins lines, a line
+// separator (U+2028) is a line break too, so that short lines can share a
+// block; elsewhere it is a character like any other. Both marks live in the
+// block format, so that undo and redo bring them back with the blocks.
+namespace BlockText {
+
+bool continuesLine(const QTextBlock &block);
+bool joinsLines(const QTextBlock &block);
+QTextBlockFormat format(bool joinsLines, bool continuesLine);
+
+// Calls take with consecutive pieces of the text between two positions of
+// the document, lines separated by '\n'. Each piece lives only for the call.
+void read(const QTextDocument *document, int from, int to, const std::function<void(QStringView)> &take);
+QString text(const QTextDocument *document, int from, int to);
+// The number of characters of the text between two positions.
+int length(const QTextDocument *document, int from, int to);
+int endPosition(const QTextDocument *document);
+
+// Turns every kind of line break the document would take as a block break
+// ("\r\n", '\r', U+2029 and the frame marks) into '\n'.
+QString withNewlines(QString text);
+
+// Replaces the cursor's selection with text, whose line breaks are '\n';
+// long lines are cut into blocks that continue each other, and in a block
+// that joins lines a large text's lines are grouped the same way.
+void insert(QTextCursor &cursor, const QString &text);
+
+// Whether an edit of the text between two positions could meet a join
+// between blocks of one line, and then needs tidyJoins.
+bool nearJoin(const QTextDocument *document, int from, int to);
+
+// Removes the empty blocks beside a join near position without changing the
+// text, as one more step of the cursor's edit. The control would merge such a
+// block with its neighbour the wrong way round: deleting a break after an
+// empty block keeps the format of the block after it, and with it the wrong
+// join.
+void tidyJoins(QTextCursor &cursor, int position);
+
+// The position that is the same place in the text as position, past any
+// joins between blocks that continue a line: forward to the start of the
+// block, or backward to the end of the one before.
+int pastJoinsForward(const QTextDocument *document, int position);
+int pastJoinsBackward(const QTextDocument *document, int position);
+
+} // namespace BlockText

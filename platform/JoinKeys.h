@@ -1,0 +1,16 @@
+#pragma once
+
+class QKeyEvent;
+class QTextCursor;
+
+// The editing keys near a join between blocks of one line. The control's own
+// handling would delete a join as if it were a character, or merge an empty
+// block into its neighbour the wrong way round (see BlockText::tidyJoins), so
+// near a join these keys are carried out here, each as one step of the undo
+// history that leaves no empty block beside a join.
+namespace JoinKeys {
+
+// False for a key that is none of them, which the control then handles.
+bool edit(QTextCursor &cursor, const QKeyEvent *event);
+
+} // namespace JoinKeys

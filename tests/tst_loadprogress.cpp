@@ -1,0 +1,171 @@
+#include "documents/FileCommands.h"
+#include "documents/frmDocument.h"
+#include "platform/RichTextBox.h"
+#include "shell/frmMain.h"
+#include "ScriptedHosts.h"
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Large enough to come in a step at a time.
+QByteArray largePage()
+{
+    QByteArray page;
+    for (int i = 0; page.size() < 3 * 1024 * 1024; ++i)
+        page += "<p id=\"p" + QByteArray::number(i) + "\">line " + QByteArray::number(i) + "</p>\n";
+    return page;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// What the document window showed at one report of the load.
+struct Seen
+{
+    bool barVisible = false;
+    QString name;
+    QString caption;
+    int value = -1;
+};
+
+} // namespace
+
+class tst_LoadProgress : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void largeFileShowsProgress();
+    void smallFileLoadsAtOnce();
+    void windowClosedDuringLoad();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_LoadProgress::cleanup()
+{
+    TestSupport::deleteAllWindows();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+// The bar shows while the file comes in, names it, and goes once it is in;
+// only then does the window take the file's name as its caption.
+void tst_LoadProgress::largeFileShowsProgress()
+{
+    const QString path = m_dir.filePath(QStringLiteral("large.html"));
+    const QByteArray page = largePage();
+    QVERIFY(writeBytes(path, page));
+    ScriptedDialogs dialogs;
+    dialogs.answers = QStringList{path};
+    ScriptedMessages messages;
+    auto *main = new frmMain;
+    main->show();
+    frmDocument *document = main->NewDocumentWindow();
+    const QString caption = document->Caption();
+
+    QList<Seen> seen;
+    PaintCounter counter;
+    // Queued, so that each report is looked at while the window paints, once
+    // the bar has taken it.
+    connect(document->rtfText, &RichTextBox::loadProgress, this, [&] {
+        auto *frame = document->findChild<QWidget *>(QStringLiteral("loadProgress"));
+        auto *bar = document->findChild<QProgressBar *>(QStringLiteral("loadProgressBar"));
+        auto *name = document->findChild<QLabel *>(QStringLiteral("loadProgressName"));
+        if (frame && seen.isEmpty())
+            frame->installEventFilter(&counter);
+        seen.append({frame && frame->isVisible(), name ? name->text() : QString(), document->Caption(),
+                     bar ? bar->value() : -1});
+    }, Qt::QueuedConnection);
+
+    FileCommands::Open(*main);
+
+    QVERIFY(seen.size() >= 2);
+    for (const Seen &report : std::as_const(seen)) {
+        QVERIFY(report.barVisible);
+        QVERIFY2(report.name.contains(QStringLiteral("large.html")), qPrintable(report.name));
+        QCOMPARE(report.caption, caption);
+    }
+    QCOMPARE(seen.first().value, 0);
+    QCOMPARE(seen.last().value, 1000);
+    QVERIFY(counter.paints > 0);
+
+    QVERIFY(!document->findChild<QWidget *>(QStringLiteral("loadProgress")));
+    QCOMPARE(document->Caption(), path);
+    QCOMPARE(document->rtfText->toPlainText(), QString::fromUtf8(page));
+    QVERIFY(!document->rtfText->document()->isModified());
+    QVERIFY(!document->rtfText->document()->isUndoAvailable());
+    QCOMPARE(messages.shown.size(), 0);
+}
+
+void tst_LoadProgress::smallFileLoadsAtOnce()
+{
+    const QString path = m_dir.filePath(QStringLiteral("small.html"));
+    QVERIFY(writeBytes(path, "<p>small</p>\n"));
+    ScriptedDialogs dialogs;
+    dialogs.answers = QStringList{path};
+    auto *main = new frmMain;
+    main->show();
+    frmDocument *document = main->NewDocumentWindow();
+    QSignalSpy reports(document->rtfText, &RichTextBox::loadProgress);
+
+    FileCommands::Open(*main);
+
+    QCOMPARE(reports.size(), 0);
+    QVERIFY(!document->findChild<QWidget *>(QStringLiteral("loadProgress")));
+    QCOMPARE(document->Caption(), path);
+    QCOMPARE(document->rtfText->toPlainText(), QStringLiteral("<p>small</p>\n"));
+}
+
+// Closing the window halfway through ends the command without a word, and
+// nothing is left of the window or its bar.
+void tst_LoadProgress::windowClosedDuringLoad()
+{
+    const QString path = m_dir.filePath(QStringLiteral("closed.html"));
+    QVERIFY(writeBytes(path, largePage()));
+    ScriptedDialogs dialogs;
+    dialogs.answers = QStringList{path};
+    ScriptedMessages messages;
+    auto *main = new frmMain;
+    main->show();
+    frmDocument *document = main->NewDocumentWindow();
+    QPointer<frmDocument> guard(document);
+    connect(document->rtfText, &RichTextBox::loadProgress, this, [&] {
+        if (guard)
+            delete guard->parentWidget();
+    }, Qt::QueuedConnection);
+
+    FileCommands::Open(*main);
+
+    QVERIFY(!guard);
+    QCOMPARE(main->mdiArea()->subWindowList().size(), 0);
+    QCOMPARE(messages.shown.size(), 0);
+}
+
+QTEST_MAIN(tst_LoadProgress)
+#include "tst_loadprogress.moc"
