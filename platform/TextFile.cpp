@@ -105,13 +105,14 @@ FileResult write(const QString &path, const std::function<bool(const Put &put)> 
     if (target.exists() && !target.isFile())
         return {false, notARegularFile()};
 
-    // Unbuffered, so that a write cut short (a full disk, a file size limit)
-    // is seen here: through the buffer it would be dropped without an error
-    // and the short file committed.
     // Qt's permissions mix in what the current user may do (root may write a
     // read-only file), so the mode is taken from the file itself.
     struct stat status {};
     const bool replaced = ::stat(QFile::encodeName(path).constData(), &status) == 0;
+
+    // Unbuffered, so that a write cut short (a full disk, a file size limit)
+    // is seen here: through the buffer it would be dropped without an error
+    // and the short file committed.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
