@@ -1,10 +1,25 @@
 #pragma once
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QPointer>
 #include <QWidget>
 
 namespace TestSupport {
+
+// A file's bytes, or a marker that no file of that content could hold.
+inline QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 // Deletes every top-level window; some of them own others, so each is held in
 // a guard that notices when an earlier deletion took it along. A window with a

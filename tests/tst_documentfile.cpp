@@ -14,18 +14,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // The text as the user sees it in the control, whichever way its blocks
 // hold it.
 QString shownText(const RichTextBox &edit)
@@ -180,7 +168,7 @@ void tst_DocumentFile::unchangedFileSavesByteForByte()
 
     const QString source = m_dir.filePath(QStringLiteral("source.html"));
     const QString copy = m_dir.filePath(QStringLiteral("copy.html"));
-    QVERIFY(writeBytes(source, bytes));
+    QVERIFY(TestSupport::writeBytes(source, bytes));
 
     RichTextBox edit;
     const FileResult loaded = edit.LoadFile(source);
@@ -191,7 +179,7 @@ void tst_DocumentFile::unchangedFileSavesByteForByte()
 
     const FileResult saved = edit.SaveFile(copy);
     QVERIFY2(saved.ok, qPrintable(saved.error));
-    QCOMPARE(readBytes(copy), bytes);
+    QCOMPARE(TestSupport::readBytes(copy), bytes);
     QVERIFY(!edit.document()->isModified());
 }
 
@@ -229,7 +217,7 @@ void tst_DocumentFile::editedFileKeepsItsFormat()
     QFETCH(QByteArray, saved);
 
     const QString path = m_dir.filePath(QStringLiteral("edited.html"));
-    QVERIFY(writeBytes(path, bytes));
+    QVERIFY(TestSupport::writeBytes(path, bytes));
     RichTextBox edit;
     QVERIFY(edit.LoadFile(path).ok);
     typeAtEnd(edit, typed);
@@ -238,7 +226,7 @@ void tst_DocumentFile::editedFileKeepsItsFormat()
 
     const FileResult result = edit.SaveFile(path);
     QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(readBytes(path), saved);
+    QCOMPARE(TestSupport::readBytes(path), saved);
     QVERIFY(!edit.document()->isModified());
 
     // What was saved reads back as the same text, and saves as the same bytes.
@@ -247,7 +235,7 @@ void tst_DocumentFile::editedFileKeepsItsFormat()
     QCOMPARE(shownText(reread), text);
     QCOMPARE(reread.fileFormat(), edit.fileFormat());
     QVERIFY(edit.SaveFile(path).ok);
-    QCOMPARE(readBytes(path), saved);
+    QCOMPARE(TestSupport::readBytes(path), saved);
 }
 
 void tst_DocumentFile::declaration_data()
@@ -294,7 +282,7 @@ void tst_DocumentFile::loadRefusesWhatIsNoFile()
     QFETCH(QString, reason);
 
     const QString good = m_dir.filePath(QStringLiteral("good.html"));
-    QVERIFY(writeBytes(good, "kept\r\ntext"));
+    QVERIFY(TestSupport::writeBytes(good, "kept\r\ntext"));
     RichTextBox edit;
     QVERIFY(edit.LoadFile(good).ok);
     typeAtEnd(edit, QStringLiteral("!"));
@@ -353,7 +341,7 @@ void tst_DocumentFile::failedSaveLeavesTheOldFile()
         target = dir.filePath(QStringLiteral("no-such-folder/page.html"));
         oldFileExpected = false;
     } else if (kind == "under-file") {
-        QVERIFY(writeBytes(dir.filePath(QStringLiteral("plain")), old));
+        QVERIFY(TestSupport::writeBytes(dir.filePath(QStringLiteral("plain")), old));
         target = dir.filePath(QStringLiteral("plain/page.html"));
         oldFileExpected = false;
     } else if (kind == "folder") {
@@ -363,7 +351,7 @@ void tst_DocumentFile::failedSaveLeavesTheOldFile()
         QCOMPARE(mkfifo(QFile::encodeName(target).constData(), 0600), 0);
         oldFileExpected = false;
     } else {
-        QVERIFY(writeBytes(target, old));
+        QVERIFY(TestSupport::writeBytes(target, old));
     }
 
     RichTextBox edit;
@@ -389,20 +377,20 @@ void tst_DocumentFile::failedSaveLeavesTheOldFile()
     QVERIFY(edit.document()->isModified());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     if (oldFileExpected)
-        QCOMPARE(readBytes(target), old);
+        QCOMPARE(TestSupport::readBytes(target), old);
     QVERIFY(QFileInfo(target).isFile() == oldFileExpected);
 }
 
 void tst_DocumentFile::saveOverTheLoadedFile()
 {
     const QString path = m_dir.filePath(QStringLiteral("same.html"));
-    QVERIFY(writeBytes(path, "<p>one</p>\r\n"));
+    QVERIFY(TestSupport::writeBytes(path, "<p>one</p>\r\n"));
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     RichTextBox edit;
     QVERIFY(edit.LoadFile(path).ok);
     typeAtEnd(edit, QStringLiteral("<p>two</p>\n"));
     QVERIFY(edit.SaveFile(path).ok);
-    QCOMPARE(readBytes(path), QByteArray("<p>one</p>\r\n<p>two</p>\r\n"));
+    QCOMPARE(TestSupport::readBytes(path), QByteArray("<p>one</p>\r\n<p>two</p>\r\n"));
     const QFileDevice::Permissions ownerGroupOther = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser
         | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;

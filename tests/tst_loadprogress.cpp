@@ -23,12 +23,6 @@ QByteArray largePage()
     return page;
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 class PaintCounter : public QObject
 {
 public:
@@ -80,7 +74,7 @@ void tst_LoadProgress::largeFileShowsProgress()
 {
     const QString path = m_dir.filePath(QStringLiteral("large.html"));
     const QByteArray page = largePage();
-    QVERIFY(writeBytes(path, page));
+    QVERIFY(TestSupport::writeBytes(path, page));
     ScriptedDialogs dialogs;
     dialogs.answers = QStringList{path};
     ScriptedMessages messages;
@@ -126,7 +120,7 @@ void tst_LoadProgress::largeFileShowsProgress()
 void tst_LoadProgress::smallFileLoadsAtOnce()
 {
     const QString path = m_dir.filePath(QStringLiteral("small.html"));
-    QVERIFY(writeBytes(path, "<p>small</p>\n"));
+    QVERIFY(TestSupport::writeBytes(path, "<p>small</p>\n"));
     ScriptedDialogs dialogs;
     dialogs.answers = QStringList{path};
     auto *main = new frmMain;
@@ -147,7 +141,7 @@ void tst_LoadProgress::smallFileLoadsAtOnce()
 void tst_LoadProgress::windowClosedDuringLoad()
 {
     const QString path = m_dir.filePath(QStringLiteral("closed.html"));
-    QVERIFY(writeBytes(path, largePage()));
+    QVERIFY(TestSupport::writeBytes(path, largePage()));
     ScriptedDialogs dialogs;
     dialogs.answers = QStringList{path};
     ScriptedMessages messages;

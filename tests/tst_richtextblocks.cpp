@@ -11,18 +11,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Markup on one line, with tags and spaces for a cut to fall on.
 QString oneLine(qsizetype length)
 {
@@ -145,7 +133,7 @@ void tst_RichTextBlocks::cleanup()
 QString tst_RichTextBlocks::load(RichTextBox &box, const QByteArray &bytes)
 {
     const QString path = m_dir.filePath(QStringLiteral("page.html"));
-    if (!writeBytes(path, bytes))
+    if (!TestSupport::writeBytes(path, bytes))
         return QString();
     const FileResult loaded = box.LoadFile(path);
     return loaded.ok ? path : QString();
@@ -244,15 +232,15 @@ void tst_RichTextBlocks::fileBecomesBlocks()
 
     const QString copy = m_dir.filePath(QStringLiteral("copy.html"));
     QVERIFY(box.SaveFile(copy).ok);
-    QCOMPARE(readBytes(copy), bytes);
+    QCOMPARE(TestSupport::readBytes(copy), bytes);
     // Typing and taking it back changes nothing either.
     place(box, box.document()->characterCount() / 2);
     box.insertPlainText(QStringLiteral("x"));
     QVERIFY(box.SaveFile(copy).ok);
-    QVERIFY(readBytes(copy) != bytes);
+    QVERIFY(TestSupport::readBytes(copy) != bytes);
     box.undo();
     QVERIFY(box.SaveFile(copy).ok);
-    QCOMPARE(readBytes(copy), bytes);
+    QCOMPARE(TestSupport::readBytes(copy), bytes);
 }
 
 // Each row acts at the join between a long line's first two blocks, placed at
@@ -315,14 +303,14 @@ void tst_RichTextBlocks::editAtJoin()
     edited.replace(logical + at, removed, inserted);
     QCOMPARE(box.toPlainText(), edited);
     QVERIFY(box.SaveFile(path).ok);
-    QCOMPARE(readBytes(path), edited.toUtf8());
+    QCOMPARE(TestSupport::readBytes(path), edited.toUtf8());
 
     undoAll(box);
     QCOMPARE(box.toPlainText(), text);
     redoAll(box);
     QCOMPARE(box.toPlainText(), edited);
     QVERIFY(box.SaveFile(path).ok);
-    QCOMPARE(readBytes(path), edited.toUtf8());
+    QCOMPARE(TestSupport::readBytes(path), edited.toUtf8());
 }
 
 // A block beside a join whose text is all taken out leaves no trace: the next
@@ -374,7 +362,7 @@ void tst_RichTextBlocks::emptiedBlockBesideJoin()
     edited.replace(logical + at, removed, inserted);
     QCOMPARE(box.toPlainText(), edited);
     QVERIFY(box.SaveFile(path).ok);
-    QCOMPARE(readBytes(path), edited.toUtf8());
+    QCOMPARE(TestSupport::readBytes(path), edited.toUtf8());
     undoAll(box);
     QCOMPARE(box.toPlainText(), text);
     redoAll(box);
@@ -439,7 +427,7 @@ void tst_RichTextBlocks::pasteIntoContinuation()
     QVERIFY(box.document()->firstBlock().length() <= BlockSplitter::MaxBlockLength + 1);
 
     QVERIFY(box.SaveFile(path).ok);
-    QCOMPARE(readBytes(path), edited.toUtf8());
+    QCOMPARE(TestSupport::readBytes(path), edited.toUtf8());
     box.undo();
     box.undo();
     QCOMPARE(box.toPlainText(), text);
@@ -484,10 +472,10 @@ void tst_RichTextBlocks::editGroupedLines()
     QString edited = text;
     edited.replace(start + parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2));
     QVERIFY(box.SaveFile(path).ok);
-    QCOMPARE(readBytes(path), edited.toUtf8());
+    QCOMPARE(TestSupport::readBytes(path), edited.toUtf8());
     undoAll(box);
     QVERIFY(box.SaveFile(path).ok);
-    QCOMPARE(readBytes(path), text.toUtf8());
+    QCOMPARE(TestSupport::readBytes(path), text.toUtf8());
 }
 
 void tst_RichTextBlocks::deleteToEndOfLineStopsAtTheLine()
@@ -518,7 +506,7 @@ void tst_RichTextBlocks::lineSeparatorStaysACharacter()
     const QString path = load(box, text.toUtf8());
     QVERIFY(!path.isEmpty());
     QVERIFY(box.SaveFile(path).ok);
-    QCOMPARE(readBytes(path), text.toUtf8());
+    QCOMPARE(TestSupport::readBytes(path), text.toUtf8());
 
     place(box, 5);
     press(box, QStringLiteral("Shift+Return x Backspace"));
@@ -528,7 +516,7 @@ void tst_RichTextBlocks::lineSeparatorStaysACharacter()
     edited.insert(5, QStringLiteral("\n"));
     edited.insert(3, QStringLiteral("\n"));
     QVERIFY(box.SaveFile(path).ok);
-    QCOMPARE(readBytes(path), edited.toUtf8());
+    QCOMPARE(TestSupport::readBytes(path), edited.toUtf8());
     QCOMPARE(box.toPlainText().count(QChar(QChar::LineSeparator)), 1);
 }
 
@@ -560,12 +548,12 @@ void tst_RichTextBlocks::oneLineOfThreeMegabytes()
     }
 
     QVERIFY(box.SaveFile(path).ok);
-    const QByteArray saved = readBytes(path);
+    const QByteArray saved = TestSupport::readBytes(path);
     QVERIFY(!saved.contains('\n'));
     QCOMPARE(saved, edited.toUtf8());
     undoAll(box);
     QVERIFY(box.SaveFile(path).ok);
-    QCOMPARE(readBytes(path), text.toUtf8());
+    QCOMPARE(TestSupport::readBytes(path), text.toUtf8());
 }
 
 QTEST_MAIN(tst_RichTextBlocks)
