@@ -162,6 +162,9 @@ QString decodeBytes(const QByteArray &bytes, TextFormat *format)
 LineEndings::Found findInUtf8(QByteArrayView bytes)
 {
     LineEndings::Found found;
+    // An empty file's bytes may have no storage at all, which memchr must not see.
+    if (bytes.isEmpty())
+        return found;
     const char *const begin = bytes.data();
     const char *const end = begin + bytes.size();
     found.carriageReturn = std::memchr(begin, '\r', bytes.size()) != nullptr;
