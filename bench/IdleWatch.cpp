@@ -28,13 +28,23 @@ QString describe(QObject *object)
 
 } // namespace
 
+double IdleWatch::Timer::perSecond(double watchedSeconds) const
+{
+    if (wakeUps < 2 || last <= first)
+        return wakeUps / watchedSeconds;
+    return (wakeUps - 1) / ((last - first) / 1e9);
+}
+
 bool IdleWatch::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Timer && watched != m_end) {
         const int id = static_cast<QTimerEvent *>(event)->timerId();
         Timer &timer = m_timers[qMakePair(watched, id)];
-        if (timer.wakeUps++ == 0)
+        timer.last = m_clock.nsecsElapsed();
+        if (timer.wakeUps++ == 0) {
             timer.name = describe(watched);
+            timer.first = timer.last;
+        }
     }
     return false;
 }
@@ -45,6 +55,7 @@ IdleWatch::Result IdleWatch::watch(int ms)
     QElapsedTimer clock;
     const qint64 cpuBefore = ProcessStats::cpuMilliseconds();
     clock.start();
+    counter.m_clock.start();
     QEventLoop loop;
     QTimer end;
     end.setSingleShot(true);
@@ -61,18 +72,20 @@ IdleWatch::Result IdleWatch::watch(int ms)
     result.seconds = seconds;
     result.cpuMsPerSecond = cpu / seconds;
     QList<Timer> timers = counter.m_timers.values();
-    std::sort(timers.begin(), timers.end(), [](const Timer &a, const Timer &b) { return a.wakeUps > b.wakeUps; });
+    std::sort(timers.begin(), timers.end(), [seconds](const Timer &a, const Timer &b) {
+        return a.perSecond(seconds) > b.perSecond(seconds);
+    });
     int all = 0;
     QStringList busiest;
     for (const Timer &timer : std::as_const(timers)) {
         all += timer.wakeUps;
         if (busiest.size() < 4)
-            busiest << QStringLiteral("%1 %2/s").arg(timer.name).arg(timer.wakeUps / seconds, 0, 'f', 1);
+            busiest << QStringLiteral("%1 %2/s").arg(timer.name).arg(timer.perSecond(seconds), 0, 'f', 2);
     }
     result.allPerSecond = all / seconds;
     result.timers = busiest.join(QStringLiteral(", "));
     if (!timers.isEmpty()) {
-        result.busiestPerSecond = timers.first().wakeUps / seconds;
+        result.busiestPerSecond = timers.first().perSecond(seconds);
         result.busiest = timers.first().name;
     }
     return result;

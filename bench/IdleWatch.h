@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -13,7 +14,10 @@ public:
     struct Result
     {
         double seconds = 0;
-        double busiestPerSecond = 0; // wake-ups of the one timer that fired most
+        // How often the timer that wakes most often wakes: by the time
+        // between its first and last wake-up, so that a timer of exactly one
+        // second reads 1 whether the watch caught 10 or 11 of its wake-ups.
+        double busiestPerSecond = 0;
         QString busiest;             // which timer that was
         double allPerSecond = 0;     // wake-ups of all timers together
         QString timers;              // the busiest few, with their rates
@@ -30,7 +34,12 @@ private:
     {
         QString name;
         int wakeUps = 0;
+        qint64 first = 0; // nanoseconds into the watch
+        qint64 last = 0;
+
+        double perSecond(double watchedSeconds) const;
     };
     QHash<QPair<QObject *, int>, Timer> m_timers;
     QObject *m_end = nullptr; // the watch's own timer, which is not counted
+    QElapsedTimer m_clock;
 };
