@@ -1,5 +1,6 @@
 #include "IdleWatch.h"
 
+#include "ChildReport.h"
 #include "ProcessStats.h"
 
 #include <QCoreApplication>
@@ -89,4 +90,14 @@ IdleWatch::Result IdleWatch::watch(int ms)
         result.busiest = timers.first().name;
     }
     return result;
+}
+
+void IdleWatch::watchAndReport(int ms)
+{
+    const Result result = watch(ms);
+    ChildReport::value("busiestPerSecond", result.busiestPerSecond);
+    ChildReport::value("busiest", result.busiest);
+    ChildReport::value("allPerSecond", result.allPerSecond);
+    ChildReport::value("timers", result.timers);
+    ChildReport::value("cpuMsPerSecond", result.cpuMsPerSecond);
 }

@@ -26,6 +26,8 @@ public:
 
     // Runs the event loop for the given time, counting.
     static Result watch(int ms);
+    // The same, handing the figures to the benchmark that started the program.
+    static void watchAndReport(int ms);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

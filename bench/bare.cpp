@@ -55,12 +55,7 @@ int idle(QMdiArea *area, const QString &path, int seconds, const QUrl &url)
     if (!url.isEmpty() && !showPage(area, url, &error))
         return ChildReport::fail(error);
     Settle::idle(1000);
-    const IdleWatch::Result result = IdleWatch::watch(seconds * 1000);
-    ChildReport::value("busiestPerSecond", result.busiestPerSecond);
-    ChildReport::value("busiest", result.busiest);
-    ChildReport::value("allPerSecond", result.allPerSecond);
-    ChildReport::value("timers", result.timers);
-    ChildReport::value("cpuMsPerSecond", result.cpuMsPerSecond);
+    IdleWatch::watchAndReport(seconds * 1000);
     return 0;
 }
 

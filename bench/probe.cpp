@@ -90,12 +90,7 @@ int idle(const QString &path, int seconds, const QUrl &url)
         return ChildReport::fail(error);
     // Whatever opening started may finish first; the user is not yet away.
     Settle::idle(1000);
-    const IdleWatch::Result result = IdleWatch::watch(seconds * 1000);
-    ChildReport::value("busiestPerSecond", result.busiestPerSecond);
-    ChildReport::value("busiest", result.busiest);
-    ChildReport::value("allPerSecond", result.allPerSecond);
-    ChildReport::value("timers", result.timers);
-    ChildReport::value("cpuMsPerSecond", result.cpuMsPerSecond);
+    IdleWatch::watchAndReport(seconds * 1000);
     return 0;
 }
 

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -17,6 +20,16 @@
 // What the file fault tests share: a document with text of its own, files set
 // up byte by byte, and a look at a folder that shows anything left behind.
 namespace FaultFixture {
+
+// A fresh temporary folder that a test's unprivileged child can reach too;
+// null when none could be made.
+inline std::unique_ptr<QTemporaryDir> reachableFolder()
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    if (!dir->isValid() || !QFile::setPermissions(dir->path(), QFile::Permissions(0x7755)))
+        return nullptr;
+    return dir;
+}
 
 inline frmDocument *openDocument(frmMain &main, const QString &caption, const QString &text, bool modified)
 {

@@ -66,9 +66,8 @@ void limitMemoryGrowth(rlim_t bytes)
 
 void tst_LoadFaults::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x7755)));
+    m_dir = FaultFixture::reachableFolder();
+    QVERIFY(m_dir);
 }
 
 void tst_LoadFaults::cleanup()

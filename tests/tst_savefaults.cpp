@@ -55,10 +55,8 @@ void limitFileSize(rlim_t bytes)
 
 void tst_SaveFaults::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    // The unprivileged child must be able to reach the files below.
-    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x7755)));
+    m_dir = FaultFixture::reachableFolder();
+    QVERIFY(m_dir);
 }
 
 void tst_SaveFaults::cleanup()
