@@ -4,11 +4,16 @@
 
 #include <QHash>
 #include <QStringDecoder>
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using RtfKeywords::Action;
 
@@ -47,6 +52,34 @@ int hexValue(QChar c)
     if (c >= u'A' && c <= u'F')
         return c.unicode() - u'A' + 10;
     return -1;
+}
+
+bool endsText(char16_t unit)
+{
+    return unit == u'{' || unit == u'}' || unit == u'\\' || unit == u'\r' || unit == u'\n';
+}
+
+// Past the characters from at on that are text as they stand. Most of a large
+// document's markup is such text, and eight units tested at once find the end
+// of a run in a fraction of the time.
+const char16_t *pastText(const char16_t *at, const char16_t *end)
+{
+#if defined(__SSE2__)
+    for (; end - at >= 8; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        __m128i ends = _mm_cmpeq_epi16(units, _mm_set1_epi16(u'{'));
+        ends = _mm_or_si128(ends, _mm_cmpeq_epi16(units, _mm_set1_epi16(u'}')));
+        ends = _mm_or_si128(ends, _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\\')));
+        ends = _mm_or_si128(ends, _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\r')));
+        ends = _mm_or_si128(ends, _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\n')));
+        const int mask = _mm_movemask_epi8(ends);
+        if (mask != 0)
+            return at + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    while (at != end && !endsText(*at))
+        ++at;
+    return at;
 }
 
 QStringDecoder makeDecoder(int codePage)
@@ -97,6 +130,7 @@ private:
     void fontTableWord(Action action, int parameter);
     void controlSymbol(QChar symbol);
     void character(QChar c);
+    void text();
     bool skipsFallback();
     void append(QChar c);
     int codePage() const;
@@ -144,7 +178,7 @@ QString Parser::read()
         } else if (c == u'\\')
             readControl();
         else if (c != u'\r' && c != u'\n')
-            character(c);
+            text();
     }
     flushBytes();
     return m_out;
@@ -388,6 +422,24 @@ void Parser::character(QChar c)
     if (skipsFallback() || skipping())
         return;
     append(c);
+}
+
+// The run of characters that the one just read begins: they are taken, or
+// skipped, all alike, unless one of them is the fallback for a \uN.
+void Parser::text()
+{
+    const qsizetype start = m_pos - 1;
+    if (m_fallback > 0) {
+        character(m_in[start]);
+        return;
+    }
+    const char16_t *const data = m_in.utf16();
+    m_pos = pastText(data + m_pos, data + m_in.size()) - data;
+    m_ignorable = false;
+    if (skipping())
+        return;
+    flushBytes();
+    m_out.append(m_in.sliced(start, m_pos - start));
 }
 
 // After \uN the next \ucN characters are the fallback for readers without
