@@ -1,5 +1,6 @@
 #include "platform/BlockText.h"
 
+#include "platform/BlockFiller.h"
 #include "platform/BlockSplitter.h"
 
 #include <QTextBlock>
@@ -149,22 +150,9 @@ void insert(QTextCursor &cursor, const QString &text)
     cursor.removeSelectedText();
     const int start = cursor.position();
     const bool joins = joinsLines(cursor.block());
-    const int lines = joins && text.size() >= BlockSplitter::GroupingThreshold ? BlockSplitter::LinesPerBlock : 1;
-    BlockSplitter splitter(text, lines);
-    QString piece;
-    for (bool first = true; !splitter.atEnd(); first = false) {
-        const BlockSplitter::Block block = splitter.next();
-        // The new block takes the given marks, and the one the cursor was
-        // in keeps its own, wherever in it the cursor stands.
-        if (!first)
-            cursor.insertBlock(format(joins, block.continuesLine));
-        if (block.text.isEmpty())
-            continue;
-        piece = block.text.toString();
-        if (lines > 1)
-            piece.replace(u'\n', QChar(QChar::LineSeparator));
-        cursor.insertText(piece);
-    }
+    BlockFiller filler(cursor, text, joins, joins && text.size() >= BlockSplitter::GroupingThreshold);
+    filler.fillAll();
+    cursor.setPosition(filler.position());
     // Either end can have left an empty block beside a join.
     QTextCursor tidying = cursor;
     tidyJoins(tidying, cursor.position());
