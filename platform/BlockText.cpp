@@ -2,6 +2,7 @@
 
 #include "platform/BlockFiller.h"
 #include "platform/BlockSplitter.h"
+#include "platform/UnitSearch.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,11 +12,6 @@ namespace {
 
 constexpr int ContinuesLineProperty = QTextFormat::UserProperty + 1;
 constexpr int JoinsLinesProperty = QTextFormat::UserProperty + 2;
-
-bool breaksBlock(QChar c)
-{
-    return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
-}
 
 // Saving passes every character of a large document through here. Stretches
 // of a fixed length, replaced without a branch, let the compiler treat many
@@ -116,32 +112,23 @@ int endPosition(const QTextDocument *document)
 
 QString withNewlines(QString text)
 {
-    // One quick search for each kind of break costs a large text less than
-    // one pass that tests every character for all of them.
-    const QStringView view(text);
-    qsizetype found = view.size();
-    for (const char16_t c : {u'\r', char16_t(QChar::ParagraphSeparator), u'\xFDD0', u'\xFDD1'}) {
-        const qsizetype at = view.first(found).indexOf(c);
-        if (at >= 0)
-            found = at;
-    }
-    if (found == view.size())
+    static constexpr char16_t breaks[] = {u'\r', char16_t(QChar::ParagraphSeparator), u'\xFDD0', u'\xFDD1'};
+    const char16_t *const begin = QStringView(text).utf16();
+    const char16_t *const end = begin + text.size();
+    const char16_t *at = UnitSearch::findAny(begin, end, breaks);
+    if (at == end)
         return text;
     QString result;
     result.reserve(text.size());
-    const QChar *data = text.constData();
-    const qsizetype size = text.size();
-    qsizetype from = 0;
-    for (qsizetype i = found; i < size; ++i) {
-        if (!breaksBlock(data[i]))
-            continue;
-        result.append(data + from, i - from);
+    const char16_t *from = begin;
+    for (; at != end; at = UnitSearch::findAny(from, end, breaks)) {
+        result.append(reinterpret_cast<const QChar *>(from), at - from);
         result.append(u'\n');
-        if (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n')
-            ++i;
-        from = i + 1;
+        if (*at == u'\r' && at + 1 != end && at[1] == u'\n')
+            ++at;
+        from = at + 1;
     }
-    result.append(data + from, size - from);
+    result.append(reinterpret_cast<const QChar *>(from), end - from);
     return result;
 }
 

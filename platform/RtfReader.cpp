@@ -1,19 +1,15 @@
 #include "platform/RtfReader.h"
 
 #include "platform/RtfKeywords.h"
+#include "platform/UnitSearch.h"
 
 #include <QHash>
 #include <QStringDecoder>
-#include <algorithm>
 #include <limits>
 #include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using RtfKeywords::Action;
 
@@ -54,32 +50,12 @@ int hexValue(QChar c)
     return -1;
 }
 
-bool endsText(char16_t unit)
-{
-    return unit == u'{' || unit == u'}' || unit == u'\\' || unit == u'\r' || unit == u'\n';
-}
-
-// Past the characters from at on that are text as they stand. Most of a large
-// document's markup is such text, and eight units tested at once find the end
-// of a run in a fraction of the time.
+// Past the characters from at on that are text as they stand, which most of
+// a large document's markup is.
 const char16_t *pastText(const char16_t *at, const char16_t *end)
 {
-#if defined(__SSE2__)
-    for (; end - at >= 8; at += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-        __m128i ends = _mm_cmpeq_epi16(units, _mm_set1_epi16(u'{'));
-        ends = _mm_or_si128(ends, _mm_cmpeq_epi16(units, _mm_set1_epi16(u'}')));
-        ends = _mm_or_si128(ends, _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\\')));
-        ends = _mm_or_si128(ends, _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\r')));
-        ends = _mm_or_si128(ends, _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\n')));
-        const int mask = _mm_movemask_epi8(ends);
-        if (mask != 0)
-            return at + __builtin_ctz(unsigned(mask)) / 2;
-    }
-#endif
-    while (at != end && !endsText(*at))
-        ++at;
-    return at;
+    static constexpr char16_t endsText[] = {u'{', u'}', u'\\', u'\r', u'\n'};
+    return UnitSearch::findAny(at, end, endsText);
 }
 
 QStringDecoder makeDecoder(int codePage)
