@@ -1,6 +1,7 @@
 #include "platform/BlockFiller.h"
 
 #include "platform/BlockText.h"
+#include "platform/Utf16Scan.h"
 
 #include <QTextDocument>
 
@@ -11,23 +12,6 @@ namespace {
 bool groupsLines(const QString &text, bool lineSeparators)
 {
     return text.size() >= BlockSplitter::GroupingThreshold && !lineSeparators;
-}
-
-// Copies characters with every '\n' made a line separator, in stretches of a
-// fixed length without a branch, which the compiler does many at a time.
-void copyJoined(const QChar *from, qsizetype length, QChar *to)
-{
-    const auto *source = reinterpret_cast<const char16_t *>(from);
-    auto *target = reinterpret_cast<char16_t *>(to);
-    const auto join = [](char16_t c) { return c == u'\n' ? char16_t(QChar::LineSeparator) : c; };
-    constexpr qsizetype Stretch = 64;
-    qsizetype i = 0;
-    for (; i + Stretch <= length; i += Stretch) {
-        for (qsizetype j = 0; j < Stretch; ++j)
-            target[i + j] = join(source[i + j]);
-    }
-    for (; i < length; ++i)
-        target[i] = join(source[i]);
 }
 
 } // namespace
@@ -109,7 +93,8 @@ void BlockFiller::flush()
         m_run.resize(length);
         QChar *data = m_run.data();
         if (m_groups) {
-            copyJoined(m_text.constData() + m_runStart, length, data);
+            Utf16Scan::copyReplacing(reinterpret_cast<const char16_t *>(m_text.constData()) + m_runStart, length,
+                                     reinterpret_cast<char16_t *>(data), u'\n', char16_t(QChar::LineSeparator));
             for (const qsizetype at : std::as_const(m_breaks))
                 data[at - m_runStart] = u'\n';
         } else {

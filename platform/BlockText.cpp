@@ -2,11 +2,13 @@
 
 #include "platform/BlockFiller.h"
 #include "platform/BlockSplitter.h"
-#include "platform/UnitSearch.h"
+#include "platform/Utf16Scan.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,12 +58,15 @@ QTextBlockFormat format(bool joinsLines, bool continuesLine)
     return format;
 }
 
-void read(const QTextDocument *document, int from, int to, const std::function<void(QStringView)> &take)
+namespace {
+
+// Calls piece(block, begin, end) for the part of each block that lies between
+// two positions, and lineBreak() for each line break between them.
+template <typename Piece, typename LineBreak>
+void walk(const QTextDocument *document, int from, int to, Piece piece, LineBreak lineBreak)
 {
     if (to <= from)
         return;
-    static const QString newline(QLatin1Char('\n'));
-    QString piece;
     bool first = true;
     for (QTextBlock block = document->findBlock(from); block.isValid(); block = block.next()) {
         const int position = block.position();
@@ -70,25 +75,55 @@ void read(const QTextDocument *document, int from, int to, const std::function<v
             if (position > to)
                 break;
             if (!continuesLine(block))
-                take(newline);
+                lineBreak();
         }
         first = false;
         const int begin = qMax(from, position) - position;
         const int end = qMin(to, position + block.length() - 1) - position;
-        if (end <= begin)
-            continue;
+        if (end > begin)
+            piece(block, begin, end);
+    }
+}
+
+} // namespace
+
+void read(const QTextDocument *document, int from, int to, const std::function<void(QStringView)> &take)
+{
+    static const QString newline(QLatin1Char('\n'));
+    QString piece;
+    const auto blockPiece = [&](const QTextBlock &block, int begin, int end) {
         piece = block.text();
         if (joinsLines(block))
             separatorsToNewlines(piece.data() + begin, piece.data() + end);
         take(QStringView(piece).sliced(begin, end - begin));
-    }
+    };
+    walk(document, from, to, blockPiece, [&take] { take(newline); });
 }
 
+// Straight into a string of the greatest length the text can have: every
+// position between the two is a character or a break, which becomes one
+// character or none. Its room is reserved to the character: a string that
+// grows to a size rounds its room up, and memory that large goes back to the
+// system and comes again page by page, where an exact size can be used again.
 QString text(const QTextDocument *document, int from, int to)
 {
     QString text;
     text.reserve(qMax(0, to - from));
-    read(document, from, to, [&text](QStringView piece) { text.append(piece); });
+    text.resize(qMax(0, to - from));
+    QChar *const begin = text.data();
+    QChar *at = begin;
+    const auto blockPiece = [&at](const QTextBlock &block, int pieceBegin, int pieceEnd) {
+        const QString blockText = block.text();
+        const char16_t *const piece = reinterpret_cast<const char16_t *>(blockText.constData()) + pieceBegin;
+        const qsizetype length = pieceEnd - pieceBegin;
+        if (joinsLines(block))
+            Utf16Scan::copyReplacing(piece, length, reinterpret_cast<char16_t *>(at), QChar::LineSeparator, u'\n');
+        else
+            std::copy_n(piece, length, reinterpret_cast<char16_t *>(at));
+        at += length;
+    };
+    walk(document, from, to, blockPiece, [&at] { *at++ = u'\n'; });
+    text.resize(at - begin);
     return text;
 }
 
@@ -115,13 +150,13 @@ QString withNewlines(QString text)
     static constexpr char16_t breaks[] = {u'\r', char16_t(QChar::ParagraphSeparator), u'\xFDD0', u'\xFDD1'};
     const char16_t *const begin = QStringView(text).utf16();
     const char16_t *const end = begin + text.size();
-    const char16_t *at = UnitSearch::findAny(begin, end, breaks);
+    const char16_t *at = Utf16Scan::findAny(begin, end, breaks);
     if (at == end)
         return text;
     QString result;
     result.reserve(text.size());
     const char16_t *from = begin;
-    for (; at != end; at = UnitSearch::findAny(from, end, breaks)) {
+    for (; at != end; at = Utf16Scan::findAny(from, end, breaks)) {
         result.append(reinterpret_cast<const QChar *>(from), at - from);
         result.append(u'\n');
         if (*at == u'\r' && at + 1 != end && at[1] == u'\n')

@@ -1,7 +1,7 @@
 #include "platform/RtfReader.h"
 
 #include "platform/RtfKeywords.h"
-#include "platform/UnitSearch.h"
+#include "platform/Utf16Scan.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -55,7 +55,7 @@ int hexValue(QChar c)
 const char16_t *pastText(const char16_t *at, const char16_t *end)
 {
     static constexpr char16_t endsText[] = {u'{', u'}', u'\\', u'\r', u'\n'};
-    return UnitSearch::findAny(at, end, endsText);
+    return Utf16Scan::findAny(at, end, endsText);
 }
 
 QStringDecoder makeDecoder(int codePage)
