@@ -3,7 +3,6 @@
 #include <QFont>
 
 #include <algorithm>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -65,31 +64,21 @@ Q_ALWAYS_INLINE const char16_t *pastPlain(const char16_t *at, const char16_t *en
     return at;
 }
 
-// Markup is written in two passes over the text: the first only counts, so
-// that the second writes into a string of the exact size, straight through a
-// pointer. The body of a large selection is millions of characters, and
-// appending them one at a time costs a call and a check of capacity each.
-class Length
-{
-public:
-    void put(char16_t) { ++m_length; }
-    void put(const char *ascii) { m_length += qsizetype(std::strlen(ascii)); }
-    void putRun(const char16_t *from, const char16_t *to) { m_length += to - from; }
-
-    qsizetype length() const { return m_length; }
-
-private:
-    qsizetype m_length = 0;
-};
-
+// The markup is written straight through a pointer into a string made
+// larger ahead of it: the body of a large selection is millions of
+// characters, and appending them one at a time costs a call and a check of
+// room each. Room is checked once for each run of plain text and the escape
+// that ends it.
 class Output
 {
 public:
-    Output(QString *text, qsizetype length)
+    // The longest form one UTF-16 unit can take: "\u-32768\'3f".
+    static constexpr qsizetype LongestEscape = 12;
+
+    Output(QString *text, qsizetype expected)
+        : m_text(text)
     {
-        const qsizetype used = text->size();
-        text->resize(used + length);
-        m_at = reinterpret_cast<char16_t *>(text->data()) + used;
+        grow(text->size(), expected);
     }
 
     void put(char16_t unit) { *m_at++ = unit; }
@@ -98,10 +87,41 @@ public:
         while (*ascii)
             *m_at++ = char16_t(*ascii++);
     }
-    void putRun(const char16_t *from, const char16_t *to) { m_at = std::copy(from, to, m_at); }
+    // Makes room for the run and one escape after it.
+    void putRun(const char16_t *from, const char16_t *to)
+    {
+        const qsizetype length = to - from;
+        if (m_end - m_at < length + LongestEscape)
+            grow(m_at - begin(), std::max<qsizetype>(length + LongestEscape, (m_at - begin()) / 2));
+        m_at = std::copy(from, to, m_at);
+    }
+
+    // Gives back what room is left, when there is much of it.
+    void finish()
+    {
+        const qsizetype used = m_at - begin();
+        m_text->resize(used);
+        if (m_text->capacity() - used > used / 4)
+            m_text->squeeze();
+    }
 
 private:
-    char16_t *m_at;
+    char16_t *begin() { return reinterpret_cast<char16_t *>(m_text->data()); }
+
+    void grow(qsizetype used, qsizetype room)
+    {
+        // Reserved to the character: a string grown by resizing rounds its
+        // room up to far more than it needs.
+        m_text->resize(used);
+        m_text->reserve(used + room);
+        m_text->resize(used + room);
+        m_at = begin() + used;
+        m_end = begin() + used + room;
+    }
+
+    QString *m_text;
+    char16_t *m_at = nullptr;
+    char16_t *m_end = nullptr;
 };
 
 template <typename Out>
@@ -172,19 +192,13 @@ void putEscaped(Out &out, QStringView text, bool inFontTable)
     }
 }
 
-qsizetype escapedLength(QStringView text, bool inFontTable)
+// Most text is plain ASCII and goes out as it stands; the slack covers a
+// generous share of escapes without growing again.
+void appendEscaped(QString &markup, QStringView text, bool inFontTable)
 {
-    Length length;
-    putEscaped(length, text, inFontTable);
-    return length.length();
-}
-
-// The markup must have room for length more characters beyond its size, or
-// else it is copied to grow.
-void appendEscaped(QString &markup, QStringView text, bool inFontTable, qsizetype length)
-{
-    Output out(&markup, length);
+    Output out(&markup, text.size() + text.size() / 2 + 64);
     putEscaped(out, text, inFontTable);
+    out.finish();
 }
 
 } // namespace
@@ -197,17 +211,14 @@ QString write(const QString &text, const QFont &font)
     out += QLatin1String("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0");
     out += QLatin1String(font.fixedPitch() ? "\\fmodern\\fprq1" : "\\fnil");
     out += QLatin1String("\\fcharset0 ");
-    const QString family = font.family();
-    appendEscaped(out, family, true, escapedLength(family, true));
+    appendEscaped(out, font.family(), true);
     out += QLatin1String(";}}\n\\uc1\\pard\\plain\\f0");
     if (font.pointSizeF() > 0) {
         out += QLatin1String("\\fs");
         out += QString::number(qRound(font.pointSizeF() * 2));
     }
     out += QLatin1Char(' ');
-    const qsizetype body = escapedLength(text, false);
-    out.reserve(out.size() + body + 1);
-    appendEscaped(out, text, false, body);
+    appendEscaped(out, text, false);
     out += QLatin1Char('}');
     return out;
 }
