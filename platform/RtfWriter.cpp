@@ -194,9 +194,14 @@ void putEscaped(Out &out, QStringView text, bool inFontTable)
 
 // Most text is plain ASCII and goes out as it stands; the slack covers a
 // generous share of escapes without growing again.
+qsizetype expectedLength(qsizetype textLength)
+{
+    return textLength + textLength / 2 + 64;
+}
+
 void appendEscaped(QString &markup, QStringView text, bool inFontTable)
 {
-    Output out(&markup, text.size() + text.size() / 2 + 64);
+    Output out(&markup, expectedLength(text.size()));
     putEscaped(out, text, inFontTable);
     out.finish();
 }
@@ -206,6 +211,11 @@ void appendEscaped(QString &markup, QStringView text, bool inFontTable)
 namespace RtfWriter {
 
 QString write(const QString &text, const QFont &font)
+{
+    return write([&text](const std::function<void(QStringView)> &take) { take(text); }, text.size(), font);
+}
+
+QString write(const Pieces &pieces, qsizetype length, const QFont &font)
 {
     QString out;
     out += QLatin1String("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0");
@@ -218,7 +228,11 @@ QString write(const QString &text, const QFont &font)
         out += QString::number(qRound(font.pointSizeF() * 2));
     }
     out += QLatin1Char(' ');
-    appendEscaped(out, text, false);
+    // Each unit is escaped on its own, so pieces make the same markup as the
+    // whole text would.
+    Output body(&out, expectedLength(length) + 1);
+    pieces([&body](QStringView piece) { putEscaped(body, piece, false); });
+    body.finish();
     out += QLatin1Char('}');
     return out;
 }
