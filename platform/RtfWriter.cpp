@@ -3,6 +3,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -230,10 +231,11 @@ QString write(const Pieces &pieces, qsizetype length, const QFont &font)
     out += QLatin1Char(' ');
     // Each unit is escaped on its own, so pieces make the same markup as the
     // whole text would.
-    Output body(&out, expectedLength(length) + 1);
+    Output body(&out, expectedLength(length));
     pieces([&body](QStringView piece) { putEscaped(body, piece, false); });
+    static constexpr char16_t closing[] = {u'}'};
+    body.putRun(std::begin(closing), std::end(closing));
     body.finish();
-    out += QLatin1Char('}');
     return out;
 }
 
