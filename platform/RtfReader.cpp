@@ -110,7 +110,13 @@ private:
     bool skipsFallback();
     void append(QChar c);
     int codePage() const;
-    void flushBytes();
+    // Called before every character taken, almost always with no bytes.
+    void flushBytes()
+    {
+        if (!m_bytes.isEmpty())
+            decodeBytes();
+    }
+    void decodeBytes();
 
     QStringView m_in;
     qsizetype m_pos = 0;
@@ -441,10 +447,8 @@ int Parser::codePage() const
     return page > 0 ? page : m_ansiCodePage;
 }
 
-void Parser::flushBytes()
+void Parser::decodeBytes()
 {
-    if (m_bytes.isEmpty())
-        return;
     auto found = m_decoders.find(m_bytesCodePage);
     if (found == m_decoders.end())
         found = m_decoders.emplace(m_bytesCodePage, makeDecoder(m_bytesCodePage)).first;
