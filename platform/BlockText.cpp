@@ -102,9 +102,9 @@ void read(const QTextDocument *document, int from, int to, const std::function<v
 
 // Straight into a string of the greatest length the text can have: every
 // position between the two is a character or a break, which becomes one
-// character or none. Its room is reserved to the character: a string that
-// grows to a size rounds its room up, and memory that large goes back to the
-// system and comes again page by page, where an exact size can be used again.
+// character or none. The room is reserved exactly, since a string resized
+// beyond its room rounds it up, and a large block of memory of a size seen
+// before is more often ready for use again.
 QString text(const QTextDocument *document, int from, int to)
 {
     QString text;
