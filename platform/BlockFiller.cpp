@@ -1,6 +1,7 @@
 #include "platform/BlockFiller.h"
 
 #include "platform/BlockText.h"
+#include "platform/Utf16Scan.h"
 
 #include <QTextDocument>
 
@@ -13,32 +14,27 @@ bool groupsLines(const QString &text, bool lineSeparators)
     return text.size() >= BlockSplitter::GroupingThreshold && !lineSeparators;
 }
 
-// Copies characters with every '\n' made a line separator, in stretches of a
-// fixed length without a branch, which the compiler does many at a time.
-void copyJoined(const QChar *from, qsizetype length, QChar *to)
-{
-    const auto *source = reinterpret_cast<const char16_t *>(from);
-    auto *target = reinterpret_cast<char16_t *>(to);
-    const auto join = [](char16_t c) { return c == u'\n' ? char16_t(QChar::LineSeparator) : c; };
-    constexpr qsizetype Stretch = 64;
-    qsizetype i = 0;
-    for (; i + Stretch <= length; i += Stretch) {
-        for (qsizetype j = 0; j < Stretch; ++j)
-            target[i + j] = join(source[i + j]);
-    }
-    for (; i < length; ++i)
-        target[i] = join(source[i]);
-}
-
 } // namespace
 
 BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparators)
     : m_text(std::move(text))
     , m_joins(groupsLines(m_text, lineSeparators))
-    , m_splitter(m_text, m_joins ? BlockSplitter::LinesPerBlock : 1)
+    , m_groups(m_joins)
+    , m_splitter(m_text, m_groups ? BlockSplitter::LinesPerBlock : 1)
     , m_cursor(document)
 {
     m_cursor.setBlockFormat(BlockText::format(m_joins, false));
+}
+
+BlockFiller::BlockFiller(const QTextCursor &cursor, QString text, bool joins, bool groups)
+    : m_text(std::move(text))
+    , m_joins(joins)
+    , m_groups(groups)
+    , m_splitter(m_text, m_groups ? BlockSplitter::LinesPerBlock : 1)
+    , m_cursor(cursor)
+{
+    m_cursor.clearSelection();
+    m_breakFormatted = m_cursor.blockFormat() == BlockText::format(m_joins, false);
 }
 
 // Runs of blocks that each start with a line break go in as one piece of text,
@@ -60,6 +56,7 @@ void BlockFiller::fill(qsizetype characters)
         } else if (block.continuesLine || m_lastContinues) {
             flush();
             m_cursor.insertBlock(BlockText::format(m_joins, block.continuesLine));
+            m_breakFormatted = !block.continuesLine;
             m_runStart = start;
         } else {
             if (m_runEnd == m_runStart)
@@ -77,6 +74,14 @@ void BlockFiller::fill(qsizetype characters)
         m_done = m_text.size();
 }
 
+void BlockFiller::fillAll()
+{
+    constexpr qsizetype Piece = qsizetype(1) << 16;
+    do
+        fill(Piece);
+    while (!atEnd());
+}
+
 // In blocks that join lines, every line break of the run but those between
 // its blocks becomes a line separator.
 void BlockFiller::flush()
@@ -87,12 +92,23 @@ void BlockFiller::flush()
         const qsizetype length = m_runEnd - m_runStart;
         m_run.resize(length);
         QChar *data = m_run.data();
-        if (m_joins) {
-            copyJoined(m_text.constData() + m_runStart, length, data);
+        if (m_groups) {
+            Utf16Scan::copyReplacing(reinterpret_cast<const char16_t *>(m_text.constData()) + m_runStart, length,
+                                     reinterpret_cast<char16_t *>(data), u'\n', char16_t(QChar::LineSeparator));
             for (const qsizetype at : std::as_const(m_breaks))
                 data[at - m_runStart] = u'\n';
         } else {
             std::copy_n(m_text.constData() + m_runStart, length, data);
+        }
+        if (!m_breakFormatted && !m_breaks.isEmpty()) {
+            // The first break is made by hand, so that the blocks after it
+            // have the marks of their own kind, not those of the block the
+            // cursor stood in.
+            const qsizetype first = m_breaks.first() - m_runStart;
+            m_cursor.insertText(m_run.first(first));
+            m_cursor.insertBlock(BlockText::format(m_joins, false));
+            m_breakFormatted = true;
+            m_run.remove(0, first + 1);
         }
         m_cursor.insertText(m_run);
     }

@@ -1,20 +1,19 @@
 #include "platform/BlockText.h"
 
+#include "platform/BlockFiller.h"
 #include "platform/BlockSplitter.h"
+#include "platform/Utf16Scan.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ContinuesLineProperty = QTextFormat::UserProperty + 1;
 constexpr int JoinsLinesProperty = QTextFormat::UserProperty + 2;
-
-bool breaksBlock(QChar c)
-{
-    return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
-}
 
 // Saving passes every character of a large document through here. Stretches
 // of a fixed length, replaced without a branch, let the compiler treat many
@@ -59,12 +58,15 @@ QTextBlockFormat format(bool joinsLines, bool continuesLine)
     return format;
 }
 
-void read(const QTextDocument *document, int from, int to, const std::function<void(QStringView)> &take)
+namespace {
+
+// Calls piece(block, begin, end) for the part of each block that lies between
+// two positions, and lineBreak() for each line break between them.
+template <typename Piece, typename LineBreak>
+void walk(const QTextDocument *document, int from, int to, Piece piece, LineBreak lineBreak)
 {
     if (to <= from)
         return;
-    static const QString newline(QLatin1Char('\n'));
-    QString piece;
     bool first = true;
     for (QTextBlock block = document->findBlock(from); block.isValid(); block = block.next()) {
         const int position = block.position();
@@ -73,25 +75,55 @@ void read(const QTextDocument *document, int from, int to, const std::function<v
             if (position > to)
                 break;
             if (!continuesLine(block))
-                take(newline);
+                lineBreak();
         }
         first = false;
         const int begin = qMax(from, position) - position;
         const int end = qMin(to, position + block.length() - 1) - position;
-        if (end <= begin)
-            continue;
+        if (end > begin)
+            piece(block, begin, end);
+    }
+}
+
+} // namespace
+
+void read(const QTextDocument *document, int from, int to, const std::function<void(QStringView)> &take)
+{
+    static const QString newline(QLatin1Char('\n'));
+    QString piece;
+    const auto blockPiece = [&](const QTextBlock &block, int begin, int end) {
         piece = block.text();
         if (joinsLines(block))
             separatorsToNewlines(piece.data() + begin, piece.data() + end);
         take(QStringView(piece).sliced(begin, end - begin));
-    }
+    };
+    walk(document, from, to, blockPiece, [&take] { take(newline); });
 }
 
+// Straight into a string of the greatest length the text can have: every
+// position between the two is a character or a break, which becomes one
+// character or none. The room is reserved exactly, since a string resized
+// beyond its room rounds it up, and a large block of memory of a size seen
+// before is more often ready for use again.
 QString text(const QTextDocument *document, int from, int to)
 {
     QString text;
     text.reserve(qMax(0, to - from));
-    read(document, from, to, [&text](QStringView piece) { text.append(piece); });
+    text.resize(qMax(0, to - from));
+    QChar *const begin = text.data();
+    QChar *at = begin;
+    const auto blockPiece = [&at](const QTextBlock &block, int pieceBegin, int pieceEnd) {
+        const QString blockText = block.text();
+        const char16_t *const piece = reinterpret_cast<const char16_t *>(blockText.constData()) + pieceBegin;
+        const qsizetype length = pieceEnd - pieceBegin;
+        if (joinsLines(block))
+            Utf16Scan::copyReplacing(piece, length, reinterpret_cast<char16_t *>(at), QChar::LineSeparator, u'\n');
+        else
+            std::copy_n(piece, length, reinterpret_cast<char16_t *>(at));
+        at += length;
+    };
+    walk(document, from, to, blockPiece, [&at] { *at++ = u'\n'; });
+    text.resize(at - begin);
     return text;
 }
 
@@ -115,32 +147,23 @@ int endPosition(const QTextDocument *document)
 
 QString withNewlines(QString text)
 {
-    // One quick search for each kind of break costs a large text less than
-    // one pass that tests every character for all of them.
-    const QStringView view(text);
-    qsizetype found = view.size();
-    for (const char16_t c : {u'\r', char16_t(QChar::ParagraphSeparator), u'\xFDD0', u'\xFDD1'}) {
-        const qsizetype at = view.first(found).indexOf(c);
-        if (at >= 0)
-            found = at;
-    }
-    if (found == view.size())
+    static constexpr char16_t breaks[] = {u'\r', char16_t(QChar::ParagraphSeparator), u'\xFDD0', u'\xFDD1'};
+    const char16_t *const begin = QStringView(text).utf16();
+    const char16_t *const end = begin + text.size();
+    const char16_t *at = Utf16Scan::findAny(begin, end, breaks);
+    if (at == end)
         return text;
     QString result;
     result.reserve(text.size());
-    const QChar *data = text.constData();
-    const qsizetype size = text.size();
-    qsizetype from = 0;
-    for (qsizetype i = found; i < size; ++i) {
-        if (!breaksBlock(data[i]))
-            continue;
-        result.append(data + from, i - from);
+    const char16_t *from = begin;
+    for (; at != end; at = Utf16Scan::findAny(from, end, breaks)) {
+        result.append(reinterpret_cast<const QChar *>(from), at - from);
         result.append(u'\n');
-        if (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n')
-            ++i;
-        from = i + 1;
+        if (*at == u'\r' && at + 1 != end && at[1] == u'\n')
+            ++at;
+        from = at + 1;
     }
-    result.append(data + from, size - from);
+    result.append(reinterpret_cast<const QChar *>(from), end - from);
     return result;
 }
 
@@ -149,22 +172,9 @@ void insert(QTextCursor &cursor, const QString &text)
     cursor.removeSelectedText();
     const int start = cursor.position();
     const bool joins = joinsLines(cursor.block());
-    const int lines = joins && text.size() >= BlockSplitter::GroupingThreshold ? BlockSplitter::LinesPerBlock : 1;
-    BlockSplitter splitter(text, lines);
-    QString piece;
-    for (bool first = true; !splitter.atEnd(); first = false) {
-        const BlockSplitter::Block block = splitter.next();
-        // The new block takes the given marks, and the one the cursor was
-        // in keeps its own, wherever in it the cursor stands.
-        if (!first)
-            cursor.insertBlock(format(joins, block.continuesLine));
-        if (block.text.isEmpty())
-            continue;
-        piece = block.text.toString();
-        if (lines > 1)
-            piece.replace(u'\n', QChar(QChar::LineSeparator));
-        cursor.insertText(piece);
-    }
+    BlockFiller filler(cursor, text, joins, joins && text.size() >= BlockSplitter::GroupingThreshold);
+    filler.fillAll();
+    cursor.setPosition(filler.position());
     // Either end can have left an empty block beside a join.
     QTextCursor tidying = cursor;
     tidyJoins(tidying, cursor.position());

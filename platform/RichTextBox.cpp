@@ -321,7 +321,16 @@ QString RichTextBox::SelRTF() const
     QFont written(matched.family());
     written.setPointSizeF(matched.pointSizeF());
     written.setFixedPitch(matched.fixedPitch());
-    return RtfWriter::write(SelText(), written);
+    // Written from the blocks themselves: a copy of a large selection would
+    // cost as much again.
+    const QTextDocument *document = this->document();
+    const QTextCursor cursor = textCursor();
+    const int from = cursor.selectionStart();
+    const int to = cursor.selectionEnd();
+    const RtfWriter::Pieces pieces = [document, from, to](const std::function<void(QStringView)> &take) {
+        BlockText::read(document, from, to, take);
+    };
+    return RtfWriter::write(pieces, to - from, written);
 }
 
 void RichTextBox::setSelRTF(const QString &markup)

@@ -64,6 +64,14 @@ Table makeTable()
 Keyword lookup(std::string_view word)
 {
     static const Table table = makeTable();
+    // A large body has a \par on every line and a \u for every character
+    // beyond ASCII; they are answered without hashing.
+    static const Keyword paragraph = table.at("par");
+    static const Keyword unicode = table.at("u");
+    if (word == "par")
+        return paragraph;
+    if (word == "u")
+        return unicode;
     const auto found = table.find(word);
     return found == table.end() ? Keyword() : found->second;
 }

@@ -1,6 +1,7 @@
 #include "platform/RtfReader.h"
 
 #include "platform/RtfKeywords.h"
+#include "platform/Utf16Scan.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -47,6 +48,14 @@ int hexValue(QChar c)
     if (c >= u'A' && c <= u'F')
         return c.unicode() - u'A' + 10;
     return -1;
+}
+
+// Past the characters from at on that are text as they stand, which most of
+// a large document's markup is.
+const char16_t *pastText(const char16_t *at, const char16_t *end)
+{
+    static constexpr char16_t endsText[] = {u'{', u'}', u'\\', u'\r', u'\n'};
+    return Utf16Scan::findAny(at, end, endsText);
 }
 
 QStringDecoder makeDecoder(int codePage)
@@ -97,10 +106,17 @@ private:
     void fontTableWord(Action action, int parameter);
     void controlSymbol(QChar symbol);
     void character(QChar c);
+    void text();
     bool skipsFallback();
     void append(QChar c);
     int codePage() const;
-    void flushBytes();
+    // Called before every character taken, almost always with no bytes.
+    void flushBytes()
+    {
+        if (!m_bytes.isEmpty())
+            decodeBytes();
+    }
+    void decodeBytes();
 
     QStringView m_in;
     qsizetype m_pos = 0;
@@ -144,7 +160,7 @@ QString Parser::read()
         } else if (c == u'\\')
             readControl();
         else if (c != u'\r' && c != u'\n')
-            character(c);
+            text();
     }
     flushBytes();
     return m_out;
@@ -390,6 +406,24 @@ void Parser::character(QChar c)
     append(c);
 }
 
+// The run of characters that the one just read begins: they are taken, or
+// skipped, all alike, unless one of them is the fallback for a \uN.
+void Parser::text()
+{
+    const qsizetype start = m_pos - 1;
+    if (m_fallback > 0) {
+        character(m_in[start]);
+        return;
+    }
+    const char16_t *const data = m_in.utf16();
+    m_pos = pastText(data + m_pos, data + m_in.size()) - data;
+    m_ignorable = false;
+    if (skipping())
+        return;
+    flushBytes();
+    m_out.append(m_in.sliced(start, m_pos - start));
+}
+
 // After \uN the next \ucN characters are the fallback for readers without
 // Unicode; a character, an escape or a whole control word each count as one.
 bool Parser::skipsFallback()
@@ -413,10 +447,8 @@ int Parser::codePage() const
     return page > 0 ? page : m_ansiCodePage;
 }
 
-void Parser::flushBytes()
+void Parser::decodeBytes()
 {
-    if (m_bytes.isEmpty())
-        return;
     auto found = m_decoders.find(m_bytesCodePage);
     if (found == m_decoders.end())
         found = m_decoders.emplace(m_bytesCodePage, makeDecoder(m_bytesCodePage)).first;

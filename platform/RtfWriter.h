@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <functional>
 
 class QFont;
 
@@ -10,5 +13,11 @@ class QFont;
 namespace RtfWriter {
 
 QString write(const QString &text, const QFont &font);
+
+// The same for a text given in pieces, so that a large selection need not be
+// copied out whole first: pieces(take) calls take with each piece in turn,
+// and length is about how many characters they hold.
+using Pieces = std::function<void(const std::function<void(QStringView)> &take)>;
+QString write(const Pieces &pieces, qsizetype length, const QFont &font);
 
 } // namespace RtfWriter

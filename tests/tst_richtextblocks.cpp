@@ -81,6 +81,21 @@ void press(RichTextBox &box, const QString &keys)
     }
 }
 
+// The document position of an offset in the text: each join before it takes
+// a position but no character.
+int positionOf(const RichTextBox &box, int offset)
+{
+    int joins = 0;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        if (BlockText::continuesLine(block))
+            ++joins;
+        const int start = block.position() - joins;
+        if (offset < start + block.length())
+            return offset + joins;
+    }
+    return -1;
+}
+
 void undoAll(RichTextBox &box)
 {
     while (box.document()->isUndoAvailable())
@@ -118,6 +133,8 @@ private slots:
     void deleteToEndOfLineStopsAtTheLine();
     void lineSeparatorStaysACharacter();
     void oneLineOfThreeMegabytes();
+    void largeReplacement_data();
+    void largeReplacement();
 
 private:
     QString load(RichTextBox &box, const QByteArray &bytes);
@@ -554,6 +571,89 @@ void tst_RichTextBlocks::oneLineOfThreeMegabytes()
     undoAll(box);
     QVERIFY(box.SaveFile(path).ok);
     QCOMPARE(TestSupport::readBytes(path), text.toUtf8());
+}
+
+// A large text put in place of a selection goes in as runs of blocks; at
+// either end it meets blocks of every kind, whose marks it must not take on.
+void tst_RichTextBlocks::largeReplacement_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("inserted");
+
+    const QString grouped = manyLines(20000);
+    const QString before = manyLines(10000);
+    const QString withLongLine = before + oneLine(9000) + QStringLiteral("\n") + manyLines(100);
+    const int line = int(before.size());
+    const QString small = QStringLiteral("one\ntwo\nthree");
+    const struct {
+        const char *name;
+        QString text;
+        int from;
+        int to;
+    } places[] = {
+        {"grouped, mid-line", grouped, 103, 103},
+        {"grouped, across groups", grouped, 50, 5000},
+        {"grouped, everything", grouped, 0, int(grouped.size())},
+        {"in a continuation", withLongLine, line + 5000, line + 5000},
+        {"across joins", withLongLine, line + 1000, line + 8000},
+        {"from grouped lines into a continuation", withLongLine, 100, line + 3000},
+        {"from a continuation into grouped lines", withLongLine, line + 7000, int(withLongLine.size()) - 500},
+        {"into a small text", small, 5, 5},
+    };
+    const struct {
+        const char *name;
+        QString text;
+    } insertions[] = {
+        {"short lines", manyLines(15000)},
+        {"long lines at both ends", oneLine(5000) + QStringLiteral("\n") + manyLines(12000) + oneLine(5000)},
+        {"breaks at both ends", QStringLiteral("\n") + manyLines(12000) + QStringLiteral("\n")},
+    };
+    for (const auto &place : places) {
+        for (const auto &insertion : insertions)
+            QTest::addRow("%s, %s", place.name, insertion.name) << place.text << place.from << place.to << insertion.text;
+    }
+}
+
+void tst_RichTextBlocks::largeReplacement()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, inserted);
+
+    RichTextBox box;
+    const QString path = load(box, text.toUtf8());
+    QVERIFY(!path.isEmpty());
+    const bool joins = BlockText::joinsLines(box.document()->firstBlock());
+    select(box, positionOf(box, from), positionOf(box, to));
+    QCOMPARE(box.SelText(), text.mid(from, to - from));
+
+    box.setSelText(inserted);
+    QString edited = text;
+    edited.replace(from, to - from, inserted);
+    QCOMPARE(box.toPlainText(), edited);
+    QVERIFY(!box.textCursor().hasSelection());
+    QCOMPARE(BlockText::length(box.document(), 0, box.textCursor().position()), from + inserted.size());
+    // Every block keeps the marks of its kind and no more, none grows past
+    // what a loaded block and a pasted one make together, and no join has an
+    // empty block beside it.
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        const bool continues = BlockText::continuesLine(block);
+        QCOMPARE(block.blockFormat(), BlockText::format(joins, continues));
+        QVERIFY(block.length() <= 2 * (BlockSplitter::MaxBlockLength + BlockSplitter::LinesPerBlock));
+        if (continues)
+            QVERIFY(block.length() > 1 && block.previous().length() > 1);
+    }
+    QVERIFY(box.SaveFile(path).ok);
+    QCOMPARE(TestSupport::readBytes(path), edited.toUtf8());
+
+    box.undo();
+    QCOMPARE(box.toPlainText(), text);
+    QVERIFY(!box.document()->isUndoAvailable());
+    box.redo();
+    QCOMPARE(box.toPlainText(), edited);
 }
 
 QTEST_MAIN(tst_RichTextBlocks)

@@ -99,6 +99,8 @@ void tst_RichTextSelection::setSelTextReplacesOrInserts_data()
     QTest::newRow("insert nothing") << 4 << 0 << QString() << QStringLiteral("one\ntwo\nthree") << 4;
     QTest::newRow("carriage returns become line breaks")
         << 0 << 0 << QStringLiteral("a\r\nb\rc") << QStringLiteral("a\nb\ncone\ntwo\nthree") << 5;
+    QTest::newRow("every kind of block break becomes a line break")
+        << 0 << 0 << QStringLiteral("\u2029a\uFDD0b\uFDD1\r\r\nc\r") << QStringLiteral("\na\nb\n\n\nc\none\ntwo\nthree") << 9;
 }
 
 void tst_RichTextSelection::setSelTextReplacesOrInserts()

@@ -33,6 +33,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void randomRoundTrip();
+    void piecesMakeTheSameMarkup();
 };
 
 void tst_RtfWriter::body_data()
@@ -145,6 +146,29 @@ void tst_RtfWriter::randomRoundTrip()
                 QVERIFY(--depth >= 0);
         }
         QCOMPARE(depth, 0);
+    }
+}
+
+// A text given in pieces, cut anywhere (between surrogates too), of a length
+// told too short or too long, makes the markup the whole text makes.
+void tst_RtfWriter::piecesMakeTheSameMarkup()
+{
+    QRandomGenerator random(5150);
+    for (int i = 0; i < 300; ++i) {
+        const QString text = RandomText::generate(random, 2000);
+        QList<QStringView> pieces;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype length = qMin(text.size() - at, qsizetype(random.bounded(0, 40)));
+            pieces.append(QStringView(text).sliced(at, length));
+            at += length;
+        }
+        const auto give = [&pieces](const std::function<void(QStringView)> &take) {
+            for (const QStringView piece : std::as_const(pieces))
+                take(piece);
+        };
+        const QString whole = RtfWriter::write(text, testFont());
+        for (const qsizetype told : {qsizetype(0), text.size(), 10 * text.size()})
+            QCOMPARE(RtfWriter::write(give, told, testFont()), whole);
     }
 }
 
