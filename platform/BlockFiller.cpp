@@ -1,7 +1,9 @@
 #include "platform/BlockFiller.h"
 
+#include "platform/BlockOrigins.h"
 #include "platform/BlockText.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -32,9 +34,10 @@ void copyJoined(const QChar *from, qsizetype length, QChar *to)
 
 } // namespace
 
-BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparators)
+BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparators, bool origins)
     : m_text(std::move(text))
     , m_joins(groupsLines(m_text, lineSeparators))
+    , m_origins(origins)
     , m_splitter(m_text, m_joins ? BlockSplitter::LinesPerBlock : 1)
     , m_cursor(document)
 {
@@ -56,10 +59,14 @@ void BlockFiller::fill(qsizetype characters)
         const BlockSplitter::Block block = m_splitter.next();
         const qsizetype start = block.text.data() - m_text.constData();
         if (m_first) {
+            if (m_origins)
+                BlockOrigins::remember(m_cursor.block(), start);
             m_runStart = start;
         } else if (block.continuesLine || m_lastContinues) {
             flush();
             m_cursor.insertBlock(BlockText::format(m_joins, block.continuesLine));
+            if (m_origins)
+                BlockOrigins::remember(m_cursor.block(), start);
             m_runStart = start;
         } else {
             if (m_runEnd == m_runStart)
@@ -94,7 +101,15 @@ void BlockFiller::flush()
         } else {
             std::copy_n(m_text.constData() + m_runStart, length, data);
         }
+        // The run's breaks each begin a block, whose text starts after it.
+        QTextBlock block = m_origins ? m_cursor.block() : QTextBlock();
         m_cursor.insertText(m_run);
+        if (m_origins) {
+            for (const qsizetype at : std::as_const(m_breaks)) {
+                block = block.next();
+                BlockOrigins::remember(block, at + 1);
+            }
+        }
     }
     m_breaks.clear();
     m_runStart = m_runEnd;

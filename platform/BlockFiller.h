@@ -16,8 +16,9 @@ class BlockFiller
 {
 public:
     // Lines are '\n' alone in text; see BlockText::withNewlines.
-    // lineSeparators tells whether it holds any U+2028.
-    BlockFiller(QTextDocument *document, QString text, bool lineSeparators);
+    // lineSeparators tells whether it holds any U+2028. With origins, each
+    // block remembers where in text it began (see BlockOrigins).
+    BlockFiller(QTextDocument *document, QString text, bool lineSeparators, bool origins = false);
 
     bool atEnd() const { return m_splitter.atEnd(); }
     // Adds the blocks that hold about the next this many characters.
@@ -32,6 +33,7 @@ private:
     // Declared before the splitter, which reads it.
     const QString m_text;
     bool m_joins;
+    bool m_origins;
     BlockSplitter m_splitter;
     QTextCursor m_cursor;
     qsizetype m_done = 0;

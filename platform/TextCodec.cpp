@@ -214,6 +214,15 @@ bool encodesInPieces(const TextFormat &format)
 
 bool encode(const Pieces &text, const TextFormat &format, const std::function<bool(QByteArrayView)> &put)
 {
+    return encode(
+        [&text](const std::function<void(QStringView)> &take, const std::function<void(QByteArrayView)> &) {
+            text(take);
+        },
+        format, put);
+}
+
+bool encode(const Parts &text, const TextFormat &format, const std::function<bool(QByteArrayView)> &put)
+{
     if (!encodesInPieces(format))
         return false;
     QStringEncoder encoder = encoderFor(format.encoding);
@@ -251,8 +260,23 @@ bool encode(const Pieces &text, const TextFormat &format, const std::function<bo
         add(piece.sliced(from));
     };
     // The encoder takes each piece on its own, so a surrogate pair that two
-    // pieces share is put together first.
+    // pieces share is put together first; one that ready bytes come between
+    // is half a pair, which the encoder refuses.
     QString pending;
+    const auto ready = [&](QByteArrayView bytes) {
+        if (!ok)
+            return;
+        if (!pending.isEmpty()) {
+            addLines(pending);
+            pending.clear();
+        }
+        if (run.size() + bytes.size() > RunSize) {
+            flush();
+            ok = ok && (bytes.isEmpty() || put(bytes));
+        } else {
+            run.append(bytes);
+        }
+    };
     text([&](QStringView piece) {
         if (!ok)
             return;
@@ -269,7 +293,7 @@ bool encode(const Pieces &text, const TextFormat &format, const std::function<bo
             piece.chop(1);
         }
         addLines(piece);
-    });
+    }, ready);
     if (!pending.isEmpty())
         addLines(pending);
     flush();
