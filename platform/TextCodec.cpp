@@ -1,6 +1,7 @@
 #include "platform/TextCodec.h"
 
 #include "platform/CharsetDeclaration.h"
+#include "platform/HugePages.h"
 #include "platform/LineEndings.h"
 
 #include <QStringDecoder>
@@ -66,7 +67,11 @@ std::optional<QString> decodeExactly(QByteArrayView bytes, const QByteArray &enc
     QStringDecoder decoder = decoderFor(encoding);
     if (!decoder.isValid())
         return std::nullopt;
-    QString text = decoder.decode(bytes);
+    // The text's buffer is asked for here, before anything is in it, so
+    // that a large one can take huge pages.
+    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
+    HugePages::prefer(text.data(), text.size() * qsizetype(sizeof(QChar)));
+    text.resize(decoder.appendToBuffer(text.data(), bytes) - text.constData());
     if (decoder.hasError())
         return std::nullopt;
     // UTF-8 maps each valid sequence to one code point and back, and the

@@ -1,4 +1,6 @@
 #include "platform/RichTextBox.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFile.h"
 #include "platform/Utf8Positions.h"
 #include "TestSupport.h"
 
@@ -143,6 +145,7 @@ private slots:
     void editedSaveMatchesFullEncoding();
     void randomEditsSaveAsTheirText();
     void replacedTextKeepsNothing();
+    void hugeBuffersHoldTheWholeFile();
 
 private:
     QTemporaryDir m_dir;
@@ -338,6 +341,22 @@ void tst_KeptBytes::replacedTextKeepsNothing()
     edit.setPlainText(other);
     QVERIFY(edit.SaveFile(path).ok);
     QCOMPARE(TestSupport::readBytes(path), other.toUtf8());
+}
+
+// Files large enough that their buffers are offered huge pages read and
+// decode like any other, to the last byte.
+void tst_KeptBytes::hugeBuffersHoldTheWholeFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("huge.html"));
+    const QString text = manyLines(250000) + QStringLiteral("\u00E9nd");
+    const QByteArray bytes = text.toUtf8();
+    QVERIFY(bytes.size() > 8 << 20);
+    QVERIFY(TestSupport::writeBytes(path, bytes));
+
+    QByteArray read;
+    QVERIFY(TextFile::read(path, &read).ok);
+    QCOMPARE(read, bytes);
+    QCOMPARE(TextCodec::decode(read).text, text);
 }
 
 QTEST_MAIN(tst_KeptBytes)
