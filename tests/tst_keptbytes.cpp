@@ -292,7 +292,7 @@ void tst_KeptBytes::randomEditsSaveAsTheirText()
     const QString path = m_dir.filePath(QStringLiteral("random.html"));
     QString text = manyLines(9000);
     // A long line too, cut into blocks that continue each other.
-    text.insert(text.size() / 3, manyLines(300).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    text.insert(text.size() / 3, manyLines(2000).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     QString withBreaks = text;
     withBreaks.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QVERIFY(TestSupport::writeBytes(path, withBreaks.toUtf8()));
@@ -302,13 +302,24 @@ void tst_KeptBytes::randomEditsSaveAsTheirText()
     QRandomGenerator random(2024);
     const QString pieces[] = {QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("\u00E9\U0001F600"),
                               QStringLiteral("two\nlines"), QString()};
-    for (int step = 0; step < 120; ++step) {
+    for (int step = 0; step < 200; ++step) {
         const int end = documentEnd(edit);
-        const int at = random.bounded(end + 1);
-        switch (random.bounded(5)) {
+        int at = random.bounded(end + 1);
+        // Often right at a block's edge, where joins lie.
+        if (random.bounded(2)) {
+            const QTextBlock block = edit.document()->findBlockByNumber(random.bounded(edit.document()->blockCount()));
+            at = block.position() + (random.bounded(2) ? 0 : block.length() - 1);
+        }
+        switch (random.bounded(6)) {
         case 0:
         case 1:
             typeAt(edit, at, pieces[random.bounded(int(std::size(pieces)))]);
+            break;
+        case 5:
+            // Keys act on the joins between blocks in their own way.
+            select(edit, at, at);
+            QTest::keyClick(&edit, random.bounded(2) ? Qt::Key_Backspace : Qt::Key_Delete);
+            QTest::keyClick(&edit, Qt::Key_Return);
             break;
         case 2:
             select(edit, at, qMin(end, at + random.bounded(1, 5000)));
