@@ -102,9 +102,10 @@ void BlockFiller::flush()
             std::copy_n(m_text.constData() + m_runStart, length, data);
         }
         // The run's breaks each begin a block, whose text starts after it.
-        QTextBlock block = m_origins ? m_cursor.block() : QTextBlock();
+        const bool breaks = m_origins && !m_breaks.isEmpty();
+        QTextBlock block = breaks ? m_cursor.block() : QTextBlock();
         m_cursor.insertText(m_run);
-        if (m_origins) {
+        if (breaks) {
             for (const qsizetype at : std::as_const(m_breaks)) {
                 block = block.next();
                 BlockOrigins::remember(block, at + 1);
