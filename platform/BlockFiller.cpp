@@ -1,8 +1,10 @@
 #include "platform/BlockFiller.h"
 
+#include "platform/BlockOrigins.h"
 #include "platform/BlockText.h"
 #include "platform/Utf16Scan.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -16,10 +18,11 @@ bool groupsLines(const QString &text, bool lineSeparators)
 
 } // namespace
 
-BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparators)
+BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparators, bool origins)
     : m_text(std::move(text))
     , m_joins(groupsLines(m_text, lineSeparators))
     , m_groups(m_joins)
+    , m_origins(origins)
     , m_splitter(m_text, m_groups ? BlockSplitter::LinesPerBlock : 1)
     , m_cursor(document)
 {
@@ -30,6 +33,7 @@ BlockFiller::BlockFiller(const QTextCursor &cursor, QString text, bool joins, bo
     : m_text(std::move(text))
     , m_joins(joins)
     , m_groups(groups)
+    , m_origins(false)
     , m_splitter(m_text, m_groups ? BlockSplitter::LinesPerBlock : 1)
     , m_cursor(cursor)
 {
@@ -52,10 +56,14 @@ void BlockFiller::fill(qsizetype characters)
         const BlockSplitter::Block block = m_splitter.next();
         const qsizetype start = block.text.data() - m_text.constData();
         if (m_first) {
+            if (m_origins)
+                BlockOrigins::remember(m_cursor.block(), start);
             m_runStart = start;
         } else if (block.continuesLine || m_lastContinues) {
             flush();
             m_cursor.insertBlock(BlockText::format(m_joins, block.continuesLine));
+            if (m_origins)
+                BlockOrigins::remember(m_cursor.block(), start);
             m_breakFormatted = !block.continuesLine;
             m_runStart = start;
         } else {
@@ -100,6 +108,9 @@ void BlockFiller::flush()
         } else {
             std::copy_n(m_text.constData() + m_runStart, length, data);
         }
+        // The run's breaks each begin a block, whose text starts after it.
+        QTextBlock block = m_origins ? m_cursor.block() : QTextBlock();
+        qsizetype madeBreaks = 0;
         if (!m_breakFormatted && !m_breaks.isEmpty()) {
             // The first break is made by hand, so that the blocks after it
             // have the marks of their own kind, not those of the block the
@@ -109,8 +120,19 @@ void BlockFiller::flush()
             m_cursor.insertBlock(BlockText::format(m_joins, false));
             m_breakFormatted = true;
             m_run.remove(0, first + 1);
+            madeBreaks = 1;
+            if (m_origins) {
+                block = m_cursor.block();
+                BlockOrigins::remember(block, m_breaks.first() + 1);
+            }
         }
         m_cursor.insertText(m_run);
+        if (m_origins) {
+            for (qsizetype i = madeBreaks; i < m_breaks.size(); ++i) {
+                block = block.next();
+                BlockOrigins::remember(block, m_breaks.at(i) + 1);
+            }
+        }
     }
     m_breaks.clear();
     m_runStart = m_runEnd;

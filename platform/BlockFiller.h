@@ -19,8 +19,9 @@ class BlockFiller
 {
 public:
     // Lines are '\n' alone in text; see BlockText::withNewlines.
-    // lineSeparators tells whether it holds any U+2028.
-    BlockFiller(QTextDocument *document, QString text, bool lineSeparators);
+    // lineSeparators tells whether it holds any U+2028. With origins, each
+    // block remembers where in text it began (see BlockOrigins).
+    BlockFiller(QTextDocument *document, QString text, bool lineSeparators, bool origins = false);
     // At the cursor, as BlockText::insert puts it: the blocks the text begins
     // take the marks joins gives them, the one the cursor is in keeps its
     // own, and groups tells whether lines share blocks.
@@ -44,6 +45,7 @@ private:
     const QString m_text;
     const bool m_joins;
     const bool m_groups;
+    const bool m_origins;
     BlockSplitter m_splitter;
     QTextCursor m_cursor;
     // Whether the cursor's block has the marks of a block that begins with a

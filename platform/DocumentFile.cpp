@@ -57,6 +57,8 @@ FileResult DocumentFile::load(const QString &path, QString *text, bool *lineSepa
     m_bytes = std::move(bytes);
     m_unchanged = true;
     m_format = decoded.format;
+    m_keeping = m_format.encoding == "UTF-8" && m_textDigest.isEmpty();
+    m_positions = Utf8Positions(m_format.lineEnding == QLatin1String("\r\n"));
     *text = std::move(decoded.text);
     return result;
 }
@@ -68,8 +70,41 @@ FileResult DocumentFile::save(const QString &path, const QString &text)
 
 FileResult DocumentFile::save(const QString &path, const TextCodec::Pieces &text, qsizetype sizeHint)
 {
+    return save(
+        path, [&text](const std::function<void(QStringView)> &take, const std::function<void(qsizetype, qsizetype)> &) {
+            text(take);
+        },
+        sizeHint);
+}
+
+FileResult DocumentFile::save(const QString &path, const Parts &parts, qsizetype sizeHint)
+{
+    const TextCodec::Pieces text = [&parts](const std::function<void(QStringView)> &take) { parts(take, {}); };
     if (m_unchanged || (!m_textDigest.isEmpty() && digest(text) == m_textDigest))
         return TextFile::write(path, m_bytes);
+
+    if (m_keeping) {
+        bool fits = true;
+        bool held = true;
+        const FileResult result = TextFile::write(path, [&](const TextFile::Put &put) {
+            bool written = true;
+            const bool done = TextCodec::encode(keptParts(parts, &fits), m_format, [&](QByteArrayView run) {
+                written = put(run);
+                return written;
+            });
+            held = (done && fits) || !written;
+            return done && fits;
+        });
+        // A stretch that the loaded text does not have would be a fault
+        // here; the text is then saved as if none had been kept.
+        if (!fits)
+            m_keeping = false;
+        if (held) {
+            if (result.ok)
+                m_unchanged = false;
+            return result;
+        }
+    }
 
     // Straight from the pieces to the file, as long as the format holds the
     // text; the bytes are not kept, which would cost as much again.
@@ -101,6 +136,7 @@ FileResult DocumentFile::save(const QString &path, const TextCodec::Pieces &text
     const FileResult result = TextFile::write(path, encoded.bytes);
     if (result.ok) {
         m_format = encoded.format;
+        m_keeping = false;
         m_bytes = std::move(encoded.bytes);
         m_textDigest.clear();
         m_unchanged = true;
@@ -111,6 +147,31 @@ FileResult DocumentFile::save(const QString &path, const TextCodec::Pieces &text
 void DocumentFile::textChanged()
 {
     m_unchanged = false;
-    if (m_textDigest.isEmpty())
+    if (m_textDigest.isEmpty() && !m_keeping)
         m_bytes = QByteArray();
+}
+
+void DocumentFile::textReplaced()
+{
+    m_keeping = false;
+    textChanged();
+}
+
+// The stretches of the loaded text as the bytes that hold them; fits turns
+// false for a stretch that the text does not have.
+TextCodec::Parts DocumentFile::keptParts(const Parts &parts, bool *fits)
+{
+    return [this, &parts, fits](const std::function<void(QStringView)> &take,
+                                const std::function<void(QByteArrayView)> &ready) {
+        const qsizetype mark = qMin(m_format.byteOrderMark ? qsizetype(3) : 0, m_bytes.size());
+        const QByteArrayView body = QByteArrayView(m_bytes).sliced(mark);
+        parts(take, [&](qsizetype from, qsizetype to) {
+            const qsizetype begin = from <= to ? m_positions.offset(body, from) : -1;
+            const qsizetype end = begin >= 0 ? m_positions.offset(body, to) : -1;
+            if (end < 0)
+                *fits = false;
+            else if (*fits)
+                ready(body.sliced(begin, end - begin));
+        });
+    };
 }

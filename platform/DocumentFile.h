@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/TextFile.h"
+#include "platform/Utf8Positions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,20 +21,42 @@ public:
     // too large to copy into one string first.
     FileResult save(const QString &path, const TextCodec::Pieces &text, qsizetype sizeHint);
 
+    // A text handed over in pieces, with stretches of the text last loaded
+    // between them: calling it passes each piece to take, and each stretch,
+    // from one index of the loaded text to another, to keep. Where keep is
+    // empty, the whole text comes in pieces.
+    using Parts = std::function<void(const std::function<void(QStringView)> &take,
+                                     const std::function<void(qsizetype from, qsizetype to)> &keep)>;
+    FileResult save(const QString &path, const Parts &text, qsizetype sizeHint);
+
+    // Whether a save can still take stretches of the text last loaded: the
+    // file was UTF-8 that its text gives back exactly. Its bytes are then
+    // kept after edits too, and a save writes those stretches from them
+    // without encoding them again.
+    bool keepsLoadedText() const { return m_keeping; }
+
     // The text is no longer the one last loaded or saved.
     void textChanged();
+    // Nor anything of it: the whole text was replaced.
+    void textReplaced();
 
     const TextFormat &format() const { return m_format; }
 
 private:
+    TextCodec::Parts keptParts(const Parts &parts, bool *fits);
+
     TextFormat m_format;
     // The bytes last loaded, or saved where they had to be made whole first.
     // They are kept while the text is still theirs, so that saving it again
     // only writes them, and while they differ from what the text would be
     // saved as (mixed line endings, or characters the control takes as line
     // breaks), so that a text edited and then put back as it was still saves
-    // byte for byte.
+    // byte for byte, and while the loaded text is kept, for the stretches of
+    // it that a save takes.
     QByteArray m_bytes;
     QByteArray m_textDigest;
     bool m_unchanged = false;
+    bool m_keeping = false;
+    // Where the loaded text's characters lie in m_bytes, while it is kept.
+    Utf8Positions m_positions;
 };

@@ -1,6 +1,7 @@
 #include "platform/RichTextBox.h"
 
 #include "platform/BlockFiller.h"
+#include "platform/BlockOrigins.h"
 #include "platform/BlockText.h"
 #include "platform/JoinKeys.h"
 #include "platform/RtfReader.h"
@@ -64,6 +65,10 @@ RichTextBox::RichTextBox(QWidget *parent)
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (!m_loading)
             m_file.textChanged();
+    });
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        if (!m_loading)
+            BlockOrigins::forget(document(), position, position + added);
     });
 }
 
@@ -265,14 +270,14 @@ void RichTextBox::setPlainText(const QString &text)
     QString lines = BlockText::withNewlines(text);
     const bool lineSeparators = lines.contains(QChar(QChar::LineSeparator));
     fill(std::move(lines), lineSeparators, false);
-    m_file.textChanged();
+    m_file.textReplaced();
 }
 
 // Puts the whole text in place of the control's, with no undo history. A large
 // text goes in a step at a time, and the window paints between steps but
 // takes no input, so that no command can run halfway through; false when the
 // control was destroyed meanwhile, and then nothing of it may be touched.
-bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise)
+bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool origins)
 {
     const QPointer<RichTextBox> self(this);
     m_loading = true;
@@ -280,7 +285,7 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise)
     QTextDocument *document = this->document();
     document->setUndoRedoEnabled(false);
     {
-        BlockFiller filler(document, std::move(text), lineSeparators);
+        BlockFiller filler(document, std::move(text), lineSeparators, origins);
         stepwise = stepwise && filler.total() > StepwiseLength;
         QElapsedTimer sincePaint;
         if (!stepwise)
@@ -368,7 +373,7 @@ FileResult RichTextBox::LoadFile(const QString &path)
     const FileResult result = m_file.load(path, &text, &lineSeparators);
     if (!result.ok)
         return result;
-    if (!fill(std::move(text), lineSeparators, true))
+    if (!fill(std::move(text), lineSeparators, true, m_file.keepsLoadedText()))
         return {false, tr("The window was closed before the file was in")};
     return result;
 }
@@ -377,10 +382,15 @@ FileResult RichTextBox::SaveFile(const QString &path)
 {
     const QTextDocument *document = this->document();
     const int end = BlockText::endPosition(document);
-    const TextCodec::Pieces pieces = [document, end](const std::function<void(QStringView)> &take) {
-        BlockText::read(document, 0, end, take);
+    // Blocks still as the file had them are written from its bytes.
+    const DocumentFile::Parts parts = [document, end](const std::function<void(QStringView)> &take,
+                                                      const std::function<void(qsizetype, qsizetype)> &keep) {
+        if (keep)
+            BlockOrigins::read(document, take, keep);
+        else
+            BlockText::read(document, 0, end, take);
     };
-    const FileResult result = m_file.save(path, pieces, end);
+    const FileResult result = m_file.save(path, parts, end);
     if (result.ok)
         this->document()->setModified(false);
     return result;

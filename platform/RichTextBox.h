@@ -75,7 +75,7 @@ protected:
 private:
     void applyRightMargin();
     QString currentText() const;
-    bool fill(QString text, bool lineSeparators, bool stepwise);
+    bool fill(QString text, bool lineSeparators, bool stepwise, bool origins = false);
     bool moveOverJoin(QKeyEvent *event);
     void deleteToEndOfLine();
 

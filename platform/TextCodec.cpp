@@ -1,10 +1,10 @@
 #include "platform/TextCodec.h"
 
 #include "platform/CharsetDeclaration.h"
+#include "platform/HugePages.h"
 #include "platform/LineEndings.h"
 
 #include <QStringDecoder>
-#include <cstring>
 #include <QStringEncoder>
 #include <optional>
 
@@ -66,7 +66,11 @@ std::optional<QString> decodeExactly(QByteArrayView bytes, const QByteArray &enc
     QStringDecoder decoder = decoderFor(encoding);
     if (!decoder.isValid())
         return std::nullopt;
-    QString text = decoder.decode(bytes);
+    // The text's buffer is asked for here, before anything is in it, so
+    // that a large one can take huge pages.
+    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
+    HugePages::prefer(text.data(), text.size() * qsizetype(sizeof(QChar)));
+    text.resize(decoder.appendToBuffer(text.data(), bytes) - text.constData());
     if (decoder.hasError())
         return std::nullopt;
     // UTF-8 maps each valid sequence to one code point and back, and the
@@ -159,29 +163,43 @@ QString decodeBytes(const QByteArray &bytes, TextFormat *format)
 // What LineEndings::find would find in the text of valid UTF-8, found in the
 // bytes, which are half its size: '\r' is a byte of its own, and U+2028,
 // U+2029, U+FDD0 and U+FDD1 are E2 80 A8, E2 80 A9, EF B7 90 and EF B7 91.
+// One pass tests stretches of a fixed length for any of the three bytes
+// without a branch, which the compiler does many bytes at a time; only a
+// stretch with one is looked at closely.
 LineEndings::Found findInUtf8(QByteArrayView bytes)
 {
     LineEndings::Found found;
-    // An empty file's bytes may have no storage at all, which memchr must not see.
-    if (bytes.isEmpty())
-        return found;
-    const char *const begin = bytes.data();
-    const char *const end = begin + bytes.size();
-    found.carriageReturn = std::memchr(begin, '\r', bytes.size()) != nullptr;
-    for (const char lead : {'\xE2', '\xEF'}) {
-        for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, lead, end - at))); ++at) {
-            if (end - at < 3)
-                break;
-            const uchar second = uchar(at[1]);
-            const uchar third = uchar(at[2]);
-            if (lead == '\xE2' && second == 0x80) {
-                found.lineSeparator |= third == 0xA8;
-                found.blockBreak |= third == 0xA9;
-            } else if (lead == '\xEF' && second == 0xB7) {
-                found.blockBreak |= third == 0x90 || third == 0x91;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype size = bytes.size();
+    const auto look = [&](qsizetype from, qsizetype to) {
+        for (qsizetype at = from; at < to; ++at) {
+            const uchar byte = data[at];
+            if (byte == '\r') {
+                found.carriageReturn = true;
+            } else if ((byte == 0xE2 || byte == 0xEF) && size - at >= 3) {
+                const uchar second = data[at + 1];
+                const uchar third = data[at + 2];
+                if (byte == 0xE2 && second == 0x80) {
+                    found.lineSeparator |= third == 0xA8;
+                    found.blockBreak |= third == 0xA9;
+                } else if (byte == 0xEF && second == 0xB7) {
+                    found.blockBreak |= third == 0x90 || third == 0x91;
+                }
             }
         }
+    };
+    constexpr qsizetype Stretch = 64;
+    qsizetype from = 0;
+    for (; size - from >= Stretch; from += Stretch) {
+        uchar hit = 0;
+        for (qsizetype i = 0; i < Stretch; ++i) {
+            const uchar byte = data[from + i];
+            hit |= uchar(byte == '\r') | uchar(byte == 0xE2) | uchar(byte == 0xEF);
+        }
+        if (hit)
+            look(from, from + Stretch);
     }
+    look(from, size);
     return found;
 }
 
@@ -213,6 +231,15 @@ bool encodesInPieces(const TextFormat &format)
 }
 
 bool encode(const Pieces &text, const TextFormat &format, const std::function<bool(QByteArrayView)> &put)
+{
+    return encode(
+        [&text](const std::function<void(QStringView)> &take, const std::function<void(QByteArrayView)> &) {
+            text(take);
+        },
+        format, put);
+}
+
+bool encode(const Parts &text, const TextFormat &format, const std::function<bool(QByteArrayView)> &put)
 {
     if (!encodesInPieces(format))
         return false;
@@ -251,8 +278,23 @@ bool encode(const Pieces &text, const TextFormat &format, const std::function<bo
         add(piece.sliced(from));
     };
     // The encoder takes each piece on its own, so a surrogate pair that two
-    // pieces share is put together first.
+    // pieces share is put together first; one that ready bytes come between
+    // is half a pair, which the encoder refuses.
     QString pending;
+    const auto ready = [&](QByteArrayView bytes) {
+        if (!ok)
+            return;
+        if (!pending.isEmpty()) {
+            addLines(pending);
+            pending.clear();
+        }
+        if (run.size() + bytes.size() > RunSize) {
+            flush();
+            ok = ok && (bytes.isEmpty() || put(bytes));
+        } else {
+            run.append(bytes);
+        }
+    };
     text([&](QStringView piece) {
         if (!ok)
             return;
@@ -269,7 +311,7 @@ bool encode(const Pieces &text, const TextFormat &format, const std::function<bo
             piece.chop(1);
         }
         addLines(piece);
-    });
+    }, ready);
     if (!pending.isEmpty())
         addLines(pending);
     flush();

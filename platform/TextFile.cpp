@@ -1,5 +1,7 @@
 #include "platform/TextFile.h"
 
+#include "platform/HugePages.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +70,7 @@ FileResult read(const QString &path, QByteArray *bytes)
     constexpr qsizetype Chunk = 1 << 20;
     QByteArray content;
     content.reserve(qsizetype(status.st_size) + Chunk);
+    HugePages::prefer(content.data(), content.capacity());
     for (;;) {
         if (content.size() > MaximumSize)
             return {false, systemError(EFBIG)};
