@@ -31,9 +31,14 @@ QString describe(QObject *object)
 
 double IdleWatch::Timer::perSecond(double watchedSeconds) const
 {
-    if (wakeUps < 2 || last <= first)
-        return wakeUps / watchedSeconds;
-    return (wakeUps - 1) / ((last - first) / 1e9);
+    if (times.size() < 2)
+        return times.size() / watchedSeconds;
+    QList<qint64> gaps;
+    for (qsizetype i = 1; i < times.size(); ++i)
+        gaps.append(times.at(i) - times.at(i - 1));
+    std::sort(gaps.begin(), gaps.end());
+    const qint64 typical = gaps.at(gaps.size() / 2);
+    return typical > 0 ? 1e9 / typical : times.size() / watchedSeconds;
 }
 
 bool IdleWatch::eventFilter(QObject *watched, QEvent *event)
@@ -41,11 +46,9 @@ bool IdleWatch::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Timer && watched != m_end) {
         const int id = static_cast<QTimerEvent *>(event)->timerId();
         Timer &timer = m_timers[qMakePair(watched, id)];
-        timer.last = m_clock.nsecsElapsed();
-        if (timer.wakeUps++ == 0) {
+        if (timer.times.isEmpty())
             timer.name = describe(watched);
-            timer.first = timer.last;
-        }
+        timer.times.append(m_clock.nsecsElapsed());
     }
     return false;
 }
@@ -79,7 +82,7 @@ IdleWatch::Result IdleWatch::watch(int ms)
     int all = 0;
     QStringList busiest;
     for (const Timer &timer : std::as_const(timers)) {
-        all += timer.wakeUps;
+        all += int(timer.times.size());
         if (busiest.size() < 4)
             busiest << QStringLiteral("%1 %2/s").arg(timer.name).arg(timer.perSecond(seconds), 0, 'f', 2);
     }

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -14,9 +15,10 @@ public:
     struct Result
     {
         double seconds = 0;
-        // How often the timer that wakes most often wakes: by the time
-        // between its first and last wake-up, so that a timer of exactly one
-        // second reads 1 whether the watch caught 10 or 11 of its wake-ups.
+        // How often the timer that wakes most often wakes, by the typical
+        // time between its wake-ups: a timer of one second reads 1 whether
+        // the watch caught 10 or 11 of them, or one came late and the next
+        // caught up.
         double busiestPerSecond = 0;
         QString busiest;             // which timer that was
         double allPerSecond = 0;     // wake-ups of all timers together
@@ -35,9 +37,7 @@ private:
     struct Timer
     {
         QString name;
-        int wakeUps = 0;
-        qint64 first = 0; // nanoseconds into the watch
-        qint64 last = 0;
+        QList<qint64> times; // nanoseconds into the watch
 
         double perSecond(double watchedSeconds) const;
     };
