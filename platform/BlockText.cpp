@@ -167,11 +167,44 @@ QString withNewlines(QString text)
     return result;
 }
 
+namespace {
+
+// Gives each line of the cursor's block a block of its own, as one more step
+// of the cursor's edit. Every position stays the same place in the text: a
+// line separator gives way to a block break.
+void ungroup(QTextCursor &cursor)
+{
+    const QTextBlock block = cursor.block();
+    const int position = block.position();
+    const QString text = block.text();
+    QTextCursor editing = cursor;
+    editing.clearSelection();
+    editing.setPosition(position);
+    editing.setBlockFormat(format(false, continuesLine(block)));
+    // From the end back, so that each break leaves the format just set on
+    // the part before it.
+    for (qsizetype at = text.lastIndexOf(QChar::LineSeparator); at >= 0;
+         at = at > 0 ? text.lastIndexOf(QChar::LineSeparator, at - 1) : -1) {
+        editing.setPosition(position + int(at));
+        editing.deleteChar();
+        editing.insertBlock(format(false, false));
+    }
+}
+
+} // namespace
+
 void insert(QTextCursor &cursor, const QString &text)
 {
     cursor.removeSelectedText();
     const int start = cursor.position();
-    const bool joins = joinsLines(cursor.block());
+    bool joins = joinsLines(cursor.block());
+    // In a block that joins lines, a line separator of the text's own would
+    // come out as a line break: it goes into blocks that keep it a character.
+    if (joins && text.contains(QChar::LineSeparator)) {
+        ungroup(cursor);
+        cursor.setPosition(start);
+        joins = false;
+    }
     BlockFiller filler(cursor, text, joins, joins && text.size() >= BlockSplitter::GroupingThreshold);
     filler.fillAll();
     cursor.setPosition(filler.position());

@@ -16,6 +16,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -150,6 +151,20 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
     }
     moveOverJoin(event);
     QPlainTextEdit::keyPressEvent(event);
+}
+
+// Text that an input method commits goes in the way setSelText puts it, when
+// the control's own way would take a line separator in it for a line break.
+void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!isReadOnly() && event->preeditString().isEmpty() && event->replacementLength() == 0
+        && event->commitString().contains(QChar::LineSeparator)) {
+        setSelText(event->commitString());
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 // The menu's own Cut and Delete would take the selection out the control's

@@ -1,10 +1,12 @@
 #include "platform/BlockSplitter.h"
 #include "platform/BlockText.h"
 #include "platform/RichTextBox.h"
+#include "platform/RtfWriter.h"
 #include "TestSupport.h"
 
 #include <QClipboard>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
@@ -135,6 +137,8 @@ private slots:
     void oneLineOfThreeMegabytes();
     void largeReplacement_data();
     void largeReplacement();
+    void lineSeparatorPutInStaysACharacter_data();
+    void lineSeparatorPutInStaysACharacter();
 
 private:
     QString load(RichTextBox &box, const QByteArray &bytes);
@@ -654,6 +658,59 @@ void tst_RichTextBlocks::largeReplacement()
     QVERIFY(!box.document()->isUndoAvailable());
     box.redo();
     QCOMPARE(box.toPlainText(), edited);
+}
+
+// A line separator that comes in by any way into a document whose lines share
+// blocks is still a character when the text comes out, and the edit undoes
+// in one step.
+void tst_RichTextBlocks::lineSeparatorPutInStaysACharacter_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("inserted");
+
+    const QString separated = QStringLiteral("x\u2028y");
+    QTest::newRow("pasted inside a line") << "paste" << 1003 << 1003 << separated;
+    QTest::newRow("pasted at the start of a block") << "paste" << 0 << 0 << separated;
+    QTest::newRow("pasted at a line's end") << "paste" << 21 << 21 << separated;
+    QTest::newRow("pasted over lines of two blocks") << "paste" << 20 << 900 << separated;
+    QTest::newRow("pasted alone") << "paste" << 1003 << 1003 << QStringLiteral("\u2028");
+    QTest::newRow("pasted with line breaks") << "paste" << 1003 << 1003 << QStringLiteral("a\nb\u2028c\nd");
+    QTest::newRow("from markup") << "markup" << 1003 << 1010 << separated;
+    QTest::newRow("from an input method") << "input method" << 1003 << 1003 << separated;
+}
+
+void tst_RichTextBlocks::lineSeparatorPutInStaysACharacter()
+{
+    QFETCH(QString, way);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, inserted);
+
+    const QString text = manyLines(20000);
+    RichTextBox box;
+    const QString path = load(box, text.toUtf8());
+    QVERIFY(!path.isEmpty());
+    QVERIFY(BlockText::joinsLines(box.document()->firstBlock()));
+    select(box, positionOf(box, from), positionOf(box, to));
+    if (way == "paste") {
+        box.setSelText(inserted);
+    } else if (way == "markup") {
+        box.setSelRTF(RtfWriter::write(inserted, box.font()));
+    } else {
+        QInputMethodEvent event;
+        event.setCommitString(inserted);
+        QApplication::sendEvent(&box, &event);
+    }
+    QString edited = text;
+    edited.replace(from, to - from, inserted);
+    QCOMPARE(box.toPlainText(), edited);
+    QCOMPARE(BlockText::length(box.document(), 0, box.textCursor().position()), from + inserted.size());
+    QVERIFY(box.SaveFile(path).ok);
+    QCOMPARE(TestSupport::readBytes(path), edited.toUtf8());
+    box.undo();
+    QCOMPARE(box.toPlainText(), text);
 }
 
 QTEST_MAIN(tst_RichTextBlocks)
