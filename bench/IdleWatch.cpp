@@ -31,14 +31,7 @@ QString describe(QObject *object)
 
 double IdleWatch::Timer::perSecond(double watchedSeconds) const
 {
-    if (times.size() < 2)
-        return times.size() / watchedSeconds;
-    QList<qint64> gaps;
-    for (qsizetype i = 1; i < times.size(); ++i)
-        gaps.append(times.at(i) - times.at(i - 1));
-    std::sort(gaps.begin(), gaps.end());
-    const qint64 typical = gaps.at(gaps.size() / 2);
-    return typical > 0 ? 1e9 / typical : times.size() / watchedSeconds;
+    return (wakeUps > 1 ? wakeUps - 1 : wakeUps) / watchedSeconds;
 }
 
 bool IdleWatch::eventFilter(QObject *watched, QEvent *event)
@@ -46,9 +39,8 @@ bool IdleWatch::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Timer && watched != m_end) {
         const int id = static_cast<QTimerEvent *>(event)->timerId();
         Timer &timer = m_timers[qMakePair(watched, id)];
-        if (timer.times.isEmpty())
+        if (timer.wakeUps++ == 0)
             timer.name = describe(watched);
-        timer.times.append(m_clock.nsecsElapsed());
     }
     return false;
 }
@@ -59,7 +51,6 @@ IdleWatch::Result IdleWatch::watch(int ms)
     QElapsedTimer clock;
     const qint64 cpuBefore = ProcessStats::cpuMilliseconds();
     clock.start();
-    counter.m_clock.start();
     QEventLoop loop;
     QTimer end;
     end.setSingleShot(true);
@@ -82,7 +73,7 @@ IdleWatch::Result IdleWatch::watch(int ms)
     int all = 0;
     QStringList busiest;
     for (const Timer &timer : std::as_const(timers)) {
-        all += int(timer.times.size());
+        all += timer.wakeUps;
         if (busiest.size() < 4)
             busiest << QStringLiteral("%1 %2/s").arg(timer.name).arg(timer.perSecond(seconds), 0, 'f', 2);
     }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QHash>
-#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -15,10 +13,9 @@ public:
     struct Result
     {
         double seconds = 0;
-        // How often the timer that wakes most often wakes, by the typical
-        // time between its wake-ups: a timer of one second reads 1 whether
-        // the watch caught 10 or 11 of them, or one came late and the next
-        // caught up.
+        // Wake-ups after the first, per second, of the timer that woke most:
+        // a timer of one second reads at most 1 however the watch falls
+        // between its wake-ups.
         double busiestPerSecond = 0;
         QString busiest;             // which timer that was
         double allPerSecond = 0;     // wake-ups of all timers together
@@ -37,11 +34,10 @@ private:
     struct Timer
     {
         QString name;
-        QList<qint64> times; // nanoseconds into the watch
+        int wakeUps = 0;
 
         double perSecond(double watchedSeconds) const;
     };
     QHash<QPair<QObject *, int>, Timer> m_timers;
     QObject *m_end = nullptr; // the watch's own timer, which is not counted
-    QElapsedTimer m_clock;
 };
