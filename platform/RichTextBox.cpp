@@ -3,6 +3,7 @@
 #include "platform/BlockFiller.h"
 #include "platform/BlockText.h"
 #include "platform/JoinKeys.h"
+#include "platform/LineTyping.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 #include "platform/TextPrinter.h"
@@ -53,6 +54,7 @@ int lineEnd(const QTextDocument *document, int position)
 
 RichTextBox::RichTextBox(QWidget *parent)
     : QPlainTextEdit(parent)
+    , m_typing(new LineTyping(this))
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -142,6 +144,8 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+        if (m_typing->type(event, [this, event] { QPlainTextEdit::keyPressEvent(event); }))
+            return;
     }
     moveOverJoin(event);
     QPlainTextEdit::keyPressEvent(event);
@@ -309,6 +313,7 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise)
     document->setUndoRedoEnabled(true);
     document->setModified(false);
     setTextCursor(QTextCursor(document));
+    m_typing->reset();
     m_loading = false;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QRect>
 
+class LineTyping;
 class QMimeData;
 class QPrinter;
 
@@ -83,4 +84,5 @@ private:
     int m_rightMargin = 0;
     DocumentFile m_file;
     bool m_loading = false;
+    LineTyping *m_typing;
 };
