@@ -23,6 +23,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -67,6 +68,28 @@ RichTextBox::RichTextBox(QWidget *parent)
         if (!m_loading)
             m_file.textChanged();
     });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::keepGlyphsNearCaret);
+}
+
+// A block's layout lets go of its glyphs once it is laid out or painted, and
+// the line typed into would be shaped again to place the caret, to paint it
+// and to paint the caret. The caret's block, and the blocks beside it that a
+// keystroke repaints an edge of, keep theirs while the caret stays there.
+void RichTextBox::keepGlyphsNearCaret()
+{
+    const QTextBlock block = textCursor().block();
+    const QTextBlock kept = document()->findBlock(m_glyphsKept.position());
+    if (kept == block)
+        return;
+    for (const QTextBlock &near : {kept.previous(), kept, kept.next()}) {
+        if (near.isValid())
+            near.layout()->setCacheEnabled(false);
+    }
+    for (const QTextBlock &near : {block.previous(), block, block.next()}) {
+        if (near.isValid())
+            near.layout()->setCacheEnabled(true);
+    }
+    m_glyphsKept.setPosition(block.position());
 }
 
 bool RichTextBox::Move(int left, int top, int width, int height)

@@ -4,6 +4,7 @@
 
 #include <QPlainTextEdit>
 #include <QRect>
+#include <QTextCursor>
 
 class LineTyping;
 class QMimeData;
@@ -78,6 +79,7 @@ private:
     QString currentText() const;
     bool fill(QString text, bool lineSeparators, bool stepwise);
     bool moveOverJoin(QKeyEvent *event);
+    void keepGlyphsNearCaret();
     void deleteToEndOfLine();
 
     QRect m_placed; // in twips, as last given to Move
@@ -85,4 +87,5 @@ private:
     DocumentFile m_file;
     bool m_loading = false;
     LineTyping *m_typing;
+    QTextCursor m_glyphsKept{document()}; // in the block whose glyphs are kept
 };
