@@ -229,6 +229,49 @@ bool nearJoin(const QTextDocument *document, int from, int to)
     return false;
 }
 
+LineSpan lineInBlock(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    const int start = block.position();
+    LineSpan line{start, start + block.length() - 1};
+    if (!joinsLines(block))
+        return line;
+    const QString text = block.text();
+    const int offset = position - start;
+    if (offset > 0) {
+        const qsizetype before = text.lastIndexOf(QChar(QChar::LineSeparator), offset - 1);
+        if (before >= 0)
+            line.start = start + int(before) + 1;
+    }
+    const qsizetype after = text.indexOf(QChar(QChar::LineSeparator), offset);
+    if (after >= 0)
+        line.end = start + int(after);
+    return line;
+}
+
+QList<int> separatorsAround(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    const LineSpan line = lineInBlock(document, position);
+    QList<int> separators;
+    if (line.start > block.position())
+        separators.append(line.start - 1);
+    if (line.end < block.position() + block.length() - 1)
+        separators.append(line.end);
+    return separators;
+}
+
+// The break goes in after the separator, so that a position at the end of the
+// line stays there, and one at the start of the next line stays at its start.
+void separatorToBreak(QTextCursor &cursor, int position)
+{
+    cursor.setPosition(position + 1);
+    cursor.insertBlock(format(true, false));
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
 namespace {
 
 // One change that takes an empty block beside a join away, or false when

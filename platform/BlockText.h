@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -41,6 +42,24 @@ void insert(QTextCursor &cursor, const QString &text);
 // Whether an edit of the text between two positions could meet a join
 // between blocks of one line, and then needs tidyJoins.
 bool nearJoin(const QTextDocument *document, int from, int to);
+
+// The line that position lies in, as far as its block holds it: from the
+// block's start or a line separator to the next separator or the block's end.
+struct LineSpan
+{
+    int start;
+    int end;
+};
+LineSpan lineInBlock(const QTextDocument *document, int position);
+
+// The line separators that part the line that position lies in from the
+// lines before and after it in its block, in the order they come.
+QList<int> separatorsAround(const QTextDocument *document, int position);
+
+// Puts a block break that joins lines in place of the line separator at
+// position, as more steps of the cursor's edit. The text stays the same,
+// and so does every position in it: one character takes another's place.
+void separatorToBreak(QTextCursor &cursor, int position);
 
 // Removes the empty blocks beside a join near position without changing the
 // text, as one more step of the cursor's edit. The control would merge such a

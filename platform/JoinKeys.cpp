@@ -10,21 +10,6 @@ namespace {
 
 enum class Edit { None, DeleteBack, DeleteForward, DeleteWordBack, DeleteWordForward, Type };
 
-// Typed text is what the control itself would insert for the key.
-bool isTyped(const QKeyEvent *event)
-{
-    const QString text = event->text();
-    if (text.isEmpty())
-        return false;
-    const QChar c = text.at(0);
-    if (c.category() == QChar::Other_Format)
-        return true;
-    if (event->modifiers() == Qt::ControlModifier || event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier))
-        return false;
-    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c == u'\t'
-        || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
-}
-
 Edit editOf(const QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))
@@ -37,12 +22,26 @@ Edit editOf(const QKeyEvent *event)
         return Edit::DeleteWordBack;
     if (event->matches(QKeySequence::DeleteEndOfWord))
         return Edit::DeleteWordForward;
-    return isTyped(event) ? Edit::Type : Edit::None;
+    return JoinKeys::typesText(event) ? Edit::Type : Edit::None;
 }
 
 } // namespace
 
 namespace JoinKeys {
+
+bool typesText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format)
+        return true;
+    if (event->modifiers() == Qt::ControlModifier || event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c == u'\t'
+        || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
 
 bool edit(QTextCursor &cursor, const QKeyEvent *event)
 {

@@ -13,4 +13,7 @@ namespace JoinKeys {
 // False for a key that is none of them, which the control then handles.
 bool edit(QTextCursor &cursor, const QKeyEvent *event);
 
+// Whether the key types text: what the control itself would insert for it.
+bool typesText(const QKeyEvent *event);
+
 } // namespace JoinKeys

@@ -4,6 +4,7 @@
 #include "platform/BlockOrigins.h"
 #include "platform/BlockText.h"
 #include "platform/JoinKeys.h"
+#include "platform/LineTyping.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 #include "platform/TextPrinter.h"
@@ -24,6 +25,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -55,6 +57,7 @@ int lineEnd(const QTextDocument *document, int position)
 
 RichTextBox::RichTextBox(QWidget *parent)
     : QPlainTextEdit(parent)
+    , m_typing(new LineTyping(this))
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -71,6 +74,28 @@ RichTextBox::RichTextBox(QWidget *parent)
         if (!m_loading)
             BlockOrigins::forget(document(), position, position + added);
     });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::keepGlyphsNearCaret);
+}
+
+// A block's layout lets go of its glyphs once it is laid out or painted, and
+// the line typed into would be shaped again to place the caret, to paint it
+// and to paint the caret. The caret's block, and the blocks beside it that a
+// keystroke repaints an edge of, keep theirs while the caret stays there.
+void RichTextBox::keepGlyphsNearCaret()
+{
+    const QTextBlock block = textCursor().block();
+    const QTextBlock kept = document()->findBlock(m_glyphsKept.position());
+    if (kept == block)
+        return;
+    for (const QTextBlock &near : {kept.previous(), kept, kept.next()}) {
+        if (near.isValid())
+            near.layout()->setCacheEnabled(false);
+    }
+    for (const QTextBlock &near : {block.previous(), block, block.next()}) {
+        if (near.isValid())
+            near.layout()->setCacheEnabled(true);
+    }
+    m_glyphsKept.setPosition(block.position());
 }
 
 bool RichTextBox::Move(int left, int top, int width, int height)
@@ -148,6 +173,8 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+        if (m_typing->type(event, [this, event] { QPlainTextEdit::keyPressEvent(event); }))
+            return;
     }
     moveOverJoin(event);
     QPlainTextEdit::keyPressEvent(event);
@@ -329,6 +356,7 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
     document->setUndoRedoEnabled(true);
     document->setModified(false);
     setTextCursor(QTextCursor(document));
+    m_typing->reset();
     m_loading = false;
     return true;
 }

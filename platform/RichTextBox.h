@@ -4,7 +4,9 @@
 
 #include <QPlainTextEdit>
 #include <QRect>
+#include <QTextCursor>
 
+class LineTyping;
 class QMimeData;
 class QPrinter;
 
@@ -78,10 +80,13 @@ private:
     QString currentText() const;
     bool fill(QString text, bool lineSeparators, bool stepwise, bool origins = false);
     bool moveOverJoin(QKeyEvent *event);
+    void keepGlyphsNearCaret();
     void deleteToEndOfLine();
 
     QRect m_placed; // in twips, as last given to Move
     int m_rightMargin = 0;
     DocumentFile m_file;
     bool m_loading = false;
+    LineTyping *m_typing;
+    QTextCursor m_glyphsKept{document()}; // in the block whose glyphs are kept
 };
