@@ -181,14 +181,9 @@ void ungroup(QTextCursor &cursor)
     editing.clearSelection();
     editing.setPosition(position);
     editing.setBlockFormat(format(false, continuesLine(block)));
-    // From the end back, so that each break leaves the format just set on
-    // the part before it.
-    for (qsizetype at = text.lastIndexOf(QChar::LineSeparator); at >= 0;
-         at = at > 0 ? text.lastIndexOf(QChar::LineSeparator, at - 1) : -1) {
-        editing.setPosition(position + int(at));
-        editing.deleteChar();
-        editing.insertBlock(format(false, false));
-    }
+    for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
+         at = text.indexOf(QChar::LineSeparator, at + 1))
+        separatorToBreak(editing, position + int(at), false);
 }
 
 } // namespace
@@ -263,10 +258,10 @@ QList<int> separatorsAround(const QTextDocument *document, int position)
 
 // The break goes in after the separator, so that a position at the end of the
 // line stays there, and one at the start of the next line stays at its start.
-void separatorToBreak(QTextCursor &cursor, int position)
+void separatorToBreak(QTextCursor &cursor, int position, bool joins)
 {
     cursor.setPosition(position + 1);
-    cursor.insertBlock(format(true, false));
+    cursor.insertBlock(format(joins, false));
     cursor.setPosition(position);
     cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();

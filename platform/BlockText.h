@@ -56,10 +56,11 @@ LineSpan lineInBlock(const QTextDocument *document, int position);
 // lines before and after it in its block, in the order they come.
 QList<int> separatorsAround(const QTextDocument *document, int position);
 
-// Puts a block break that joins lines in place of the line separator at
-// position, as more steps of the cursor's edit. The text stays the same,
-// and so does every position in it: one character takes another's place.
-void separatorToBreak(QTextCursor &cursor, int position);
+// Puts a block break in place of the line separator at position, as more
+// steps of the cursor's edit; the block it begins joins lines, or not. The
+// text stays the same, and so does every position in it: one character
+// takes another's place.
+void separatorToBreak(QTextCursor &cursor, int position, bool joins = true);
 
 // Removes the empty blocks beside a join near position without changing the
 // text, as one more step of the cursor's edit. The control would merge such a

@@ -11,10 +11,10 @@ void limitToOncePerSecond()
     // off, which stays so. The blink runs on a coarse timer, which may fire up
     // to a twentieth of its interval early, so each half is a little longer
     // than a second.
-    constexpr int OncePerSecondCycle = 2200;
+    constexpr int BlinkCycle = 2200;
     QStyleHints *hints = QGuiApplication::styleHints();
-    if (hints->cursorFlashTime() > 0 && hints->cursorFlashTime() < OncePerSecondCycle)
-        hints->setCursorFlashTime(OncePerSecondCycle);
+    if (hints->cursorFlashTime() > 0 && hints->cursorFlashTime() < BlinkCycle)
+        hints->setCursorFlashTime(BlinkCycle);
 }
 
 } // namespace CaretBlink
