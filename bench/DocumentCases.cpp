@@ -95,10 +95,16 @@ void DocumentCases::run()
 {
     openLarge();
     openOneLine();
-    const Samples empty = typeRepeatedly(freshDocument());
-    // Typing and saving share one loaded document: loading it is the slow part.
+    frmDocument *blank = freshDocument();
+    const Samples empty = typeRepeatedly(blank);
+    const Samples emptyResized = resizeRepeatedly(blank);
+    // Typing, resizing and saving share one loaded document: loading it is
+    // the slow part.
     if (frmDocument *document = loadedDocument(m_inputs.large)) {
         keystrokes(document, empty);
+        m_table->addInfo(QStringLiteral("3 window width changed, %1 shown").arg(InputFiles::sizeText(m_inputs.largeBytes)),
+                         Figure::median(resizeRepeatedly(document)), Figure::median(emptyResized),
+                         QStringLiteral("baseline: empty document; Qt lays every block out again"));
         save(document);
     } else {
         const Figure failed = Figure::failed(QStringLiteral("cannot load"));
@@ -215,6 +221,36 @@ void DocumentCases::keystrokes(frmDocument *document, const Samples &empty)
                           Figure::median(typeRepeatedly(document)), Figure::median(empty), 2,
                           QStringLiteral("baseline: empty document"));
     }
+}
+
+// The user drags the window's edge: each step gives the text a new width to
+// wrap at, and the window paints again.
+Samples DocumentCases::resizeRepeatedly(frmDocument *document)
+{
+    QMdiSubWindow *window = childWindowOf(document);
+    Samples samples;
+    if (!window) {
+        samples.fail(QStringLiteral("no child window"));
+        return samples;
+    }
+    window->showNormal();
+    const QSize size = m_main->mdiArea()->viewport()->size();
+    window->resize(size);
+    Settle::untilRepainted(viewport(document));
+    for (int run = 0; run <= m_options.quickRuns(); ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        window->resize(size.width() - (run % 2 == 0 ? 40 : 0), size.height());
+        if (!Settle::untilRepainted(viewport(document))) {
+            samples.fail(QStringLiteral("timed out"));
+            break;
+        }
+        if (run > 0)
+            samples.add(milliseconds(clock));
+    }
+    maximizeChild(document);
+    Settle::untilRepainted(viewport(document));
+    return samples;
 }
 
 // The document has had a few keystrokes by now; the baseline writes the file

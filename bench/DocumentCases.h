@@ -23,6 +23,7 @@ private:
     void openOneLine();
     Samples typeRepeatedly(frmDocument *document);
     void keystrokes(frmDocument *document, const Samples &empty);
+    Samples resizeRepeatedly(frmDocument *document);
     void save(frmDocument *document);
     void selectionMarkup();
 
