@@ -12,4 +12,7 @@ struct BenchOptions
     QString workDir;      // kept when given, else a temporary folder
 
     int quickRuns() const { return 2 * runs + 1; }
+    // A keystroke takes a few hundredths of a millisecond, so it needs
+    // many samples for a steady median: five in each turn.
+    int keystrokeTurns() const { return runs + 3; }
 };

@@ -95,20 +95,21 @@ void DocumentCases::run()
 {
     openLarge();
     openOneLine();
-    frmDocument *blank = freshDocument();
-    const Samples empty = typeRepeatedly(blank);
-    const Samples emptyResized = resizeRepeatedly(blank);
     // Typing, resizing and saving share one loaded document: loading it is
-    // the slow part.
-    if (frmDocument *document = loadedDocument(m_inputs.large)) {
-        keystrokes(document, empty);
+    // the slow part. An empty document beside it gives their baselines.
+    frmDocument *document = loadedDocument(m_inputs.large);
+    frmDocument *blank = m_main->NewDocumentWindow();
+    maximizeChild(blank);
+    if (document) {
+        keystrokes(document, blank);
         m_table->addInfo(QStringLiteral("3 window width changed, %1 shown").arg(InputFiles::sizeText(m_inputs.largeBytes)),
-                         Figure::median(resizeRepeatedly(document)), Figure::median(emptyResized),
+                         Figure::median(resizeRepeatedly(document)), Figure::median(resizeRepeatedly(blank)),
                          QStringLiteral("baseline: empty document; Qt lays every block out again"));
+        delete childWindowOf(blank);
         save(document);
     } else {
         const Figure failed = Figure::failed(QStringLiteral("cannot load"));
-        m_table->addRatio(QStringLiteral("3 keystroke"), failed, Figure::median(empty), 2);
+        m_table->addRatio(QStringLiteral("3 keystroke"), failed, failed, 2);
         m_table->addRatio(QStringLiteral("4 save"), failed, failed, 1.5);
     }
     selectionMarkup();
@@ -181,27 +182,39 @@ void DocumentCases::openOneLine()
                       blocked.failed() ? QString() : QStringLiteral("worst run %1 ms").arg(qRound(blocked.max())));
 }
 
-// The first keystroke at a place warms caches that every later one finds, so
-// it is not counted.
-Samples DocumentCases::typeRepeatedly(frmDocument *document)
+// One keystroke in document, counted in samples if there are any, and taken
+// back by a Backspace that is not counted, so that every keystroke meets the
+// same line.
+bool DocumentCases::typeOnce(frmDocument *document, Samples *samples)
 {
-    Samples samples;
-    for (int run = 0; run <= m_options.quickRuns(); ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        if (!typeCharacter(document, QLatin1Char('x'))) {
-            samples.fail(QStringLiteral("timed out"));
-            break;
-        }
-        if (run > 0)
-            samples.add(milliseconds(clock));
-        Settle::drain();
-    }
-    return samples;
+    QElapsedTimer clock;
+    clock.start();
+    if (!typeCharacter(document, QLatin1Char('x')))
+        return false;
+    if (samples)
+        samples->add(milliseconds(clock));
+    Settle::drain();
+    const bool typed = Settle::typeKey(document->rtfText, Qt::Key_Backspace, QString());
+    Settle::drain();
+    return typed;
 }
 
-void DocumentCases::keystrokes(frmDocument *document, const Samples &empty)
+// Keystrokes in the empty document and in the loaded one take turns, a few
+// at a time, so that whatever else the machine is doing weighs on both alike.
+// The first of each turn, which finds the caches holding the other document,
+// is not counted. The two windows share the main window, one above the
+// other, at its full width.
+void DocumentCases::keystrokes(frmDocument *document, frmDocument *blank)
 {
+    constexpr int KeysPerTurn = 5;
+    const QSize area = m_main->mdiArea()->viewport()->size();
+    const int half = area.height() / 2;
+    for (frmDocument *each : {blank, document}) {
+        QMdiSubWindow *window = childWindowOf(each);
+        window->showNormal();
+        window->setGeometry(0, each == blank ? 0 : half, area.width(), half);
+        Settle::untilRepainted(viewport(each));
+    }
     const struct
     {
         const char *name;
@@ -215,12 +228,23 @@ void DocumentCases::keystrokes(frmDocument *document, const Samples &empty)
             cursor.movePosition(place.move);
         document->rtfText->setTextCursor(cursor);
         document->rtfText->ensureCursorVisible();
-        Settle::untilRepainted(viewport(document));
+        Samples ours, empty;
+        bool typed = true;
+        for (int turn = 0; turn < m_options.keystrokeTurns() && typed; ++turn) {
+            for (const auto &[each, samples] : {std::pair(blank, &empty), std::pair(document, &ours)}) {
+                each->rtfText->setFocus();
+                Settle::drain();
+                for (int key = 0; key <= KeysPerTurn && typed; ++key)
+                    typed = typeOnce(each, key > 0 ? samples : nullptr);
+            }
+        }
+        if (!typed)
+            ours.fail(QStringLiteral("timed out"));
         m_table->addRatio(QStringLiteral("3 keystroke in %1 at %2")
                               .arg(InputFiles::sizeText(m_inputs.largeBytes), QLatin1String(place.name)),
-                          Figure::median(typeRepeatedly(document)), Figure::median(empty), 2,
-                          QStringLiteral("baseline: empty document"));
+                          Figure::median(ours), Figure::median(empty), 2, QStringLiteral("baseline: empty document"));
     }
+    maximizeChild(document);
 }
 
 // The user drags the window's edge: each step gives the text a new width to
@@ -233,6 +257,7 @@ Samples DocumentCases::resizeRepeatedly(frmDocument *document)
         samples.fail(QStringLiteral("no child window"));
         return samples;
     }
+    m_main->mdiArea()->setActiveSubWindow(window);
     window->showNormal();
     const QSize size = m_main->mdiArea()->viewport()->size();
     window->resize(size);

@@ -21,8 +21,8 @@ public:
 private:
     void openLarge();
     void openOneLine();
-    Samples typeRepeatedly(frmDocument *document);
-    void keystrokes(frmDocument *document, const Samples &empty);
+    bool typeOnce(frmDocument *document, Samples *samples);
+    void keystrokes(frmDocument *document, frmDocument *blank);
     Samples resizeRepeatedly(frmDocument *document);
     void save(frmDocument *document);
     void selectionMarkup();
