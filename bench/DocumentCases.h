@@ -9,8 +9,8 @@ class frmDocument;
 class frmMain;
 
 // The cases that run inside the benchmark's own main window: opening,
-// typing, saving and the clipboard's codec, each against what Qt alone needs
-// for the same bytes.
+// typing, resizing, saving and the clipboard's codec, each against what Qt
+// alone needs for the same bytes, or against an empty document.
 class DocumentCases
 {
 public:
