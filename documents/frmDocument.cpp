@@ -33,6 +33,8 @@ void frmDocument::resizeEvent(QResizeEvent *event)
 // the margin is still worked out from the width it has.
 void frmDocument::layoutEditor()
 {
+    // The new width and the new margin are wrapped at together.
+    const RichTextBox::WrapHold hold(rtfText);
     const int clientWidth = qRound(Twips::fromPixelsX(width()));
     const int clientHeight = qRound(Twips::fromPixelsY(height()));
     rtfText->Move(100, 100, clientWidth - 200, clientHeight - 200);

@@ -121,8 +121,21 @@ bool RichTextBox::setRightMargin(int twips)
     if (twips < 0)
         return false;
     m_rightMargin = twips;
-    applyRightMargin();
+    if (m_wrapHolds == 0)
+        rewrap();
     return true;
+}
+
+RichTextBox::WrapHold::WrapHold(RichTextBox *box)
+    : m_box(box)
+{
+    ++m_box->m_wrapHolds;
+}
+
+RichTextBox::WrapHold::~WrapHold()
+{
+    if (--m_box->m_wrapHolds == 0)
+        m_box->rewrap();
 }
 
 // Ctrl+X, Ctrl+C and Ctrl+V belong to the main window's Edit commands, which
@@ -268,10 +281,25 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
     ensureCursorVisible();
 }
 
-void RichTextBox::resizeEvent(QResizeEvent *event)
+void RichTextBox::resizeEvent(QResizeEvent *)
 {
-    QPlainTextEdit::resizeEvent(event);
+    if (m_wrapHolds == 0)
+        rewrap();
+}
+
+// The margin is fitted first, and the viewport resize that causes comes back
+// here held and does nothing. QPlainTextEdit then hears of the final size
+// once, against the size it last heard, and lays the text out again only when
+// the width differs.
+void RichTextBox::rewrap()
+{
+    ++m_wrapHolds;
     applyRightMargin();
+    --m_wrapHolds;
+    const QSize size = viewport()->size();
+    QResizeEvent resized(size, m_wrappedFor);
+    m_wrappedFor = size;
+    QPlainTextEdit::resizeEvent(&resized);
 }
 
 // QPlainTextEdit wraps at its viewport's width less the document margin on
@@ -283,16 +311,8 @@ void RichTextBox::applyRightMargin()
     const int textMargins = 2 * qRound(document()->documentMargin());
     const int wanted = m_rightMargin > 0 ? Twips::toPixelsX(m_rightMargin) + textMargins : room;
     const int gap = qMax(0, room - wanted);
-    if (gap == viewportMargins().right())
-        return;
-    const QSize before = viewport()->size();
-    setViewportMargins(0, 0, gap, 0);
-    // The viewport's own resize does not reach the text's layout while the
-    // control is being shown, so it is passed on here.
-    if (viewport()->size() != before) {
-        QResizeEvent resized(viewport()->size(), before);
-        QPlainTextEdit::resizeEvent(&resized);
-    }
+    if (gap != viewportMargins().right())
+        setViewportMargins(0, 0, gap, 0);
 }
 
 QString RichTextBox::currentText() const

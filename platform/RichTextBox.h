@@ -30,6 +30,21 @@ public:
     int RightMargin() const { return m_rightMargin; }
     bool setRightMargin(int twips);
 
+    // Every change of the width the text wraps at lays out the whole document
+    // again. While a WrapHold lives, changes of the control's size and margin
+    // wait, and the text wraps once, for all of them, when the last one goes.
+    class WrapHold
+    {
+    public:
+        explicit WrapHold(RichTextBox *box);
+        ~WrapHold();
+        WrapHold(const WrapHold &) = delete;
+        WrapHold &operator=(const WrapHold &) = delete;
+
+    private:
+        RichTextBox *m_box;
+    };
+
     // The selection as RTF, and replacing it by the text that RTF describes;
     // a string that is not RTF is inserted as it stands.
     QString SelRTF() const;
@@ -76,6 +91,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void rewrap();
     void applyRightMargin();
     QString currentText() const;
     bool fill(QString text, bool lineSeparators, bool stepwise, bool origins = false);
@@ -85,6 +101,8 @@ private:
 
     QRect m_placed; // in twips, as last given to Move
     int m_rightMargin = 0;
+    int m_wrapHolds = 0;
+    QSize m_wrappedFor; // the viewport's size as QPlainTextEdit last heard it
     DocumentFile m_file;
     bool m_loading = false;
     LineTyping *m_typing;

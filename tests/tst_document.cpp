@@ -64,6 +64,8 @@ private slots:
     void layout();
     void linesWrapAtTheRightMargin_data();
     void linesWrapAtTheRightMargin();
+    void resizingWrapsOnce_data();
+    void resizingWrapsOnce();
     void laidOutAndNamedBeforeFirstShown();
     void openedAtDesignSize();
 };
@@ -151,6 +153,55 @@ void tst_Document::linesWrapAtTheRightMargin()
 
     QVERIFY(!edit->setRightMargin(-1));
     QCOMPARE(edit->RightMargin(), margin);
+}
+
+void tst_Document::resizingWrapsOnce_data()
+{
+    // Client sizes in twips, from the design size; the last one is watched.
+    QTest::addColumn<QList<QSize>>("clientSizes");
+    QTest::addColumn<int>("layouts");
+
+    QTest::newRow("wider") << QList<QSize>{{9000, 3195}} << 1;
+    QTest::newRow("narrower") << QList<QSize>{{3000, 3195}} << 1;
+    QTest::newRow("lower") << QList<QSize>{{4680, 2000}} << 0;
+    QTest::newRow("wider and lower") << QList<QSize>{{6000, 2000}} << 1;
+    QTest::newRow("narrower than the margin") << QList<QSize>{{1500, 3195}, {585, 3195}} << 1;
+    QTest::newRow("wider than the margin again") << QList<QSize>{{1500, 3195}, {585, 3195}, {4680, 3195}} << 1;
+}
+
+// A change of width lays out every block of the document again, so the steps
+// of a resize (the control's size, then its margin) must not each cost one.
+void tst_Document::resizingWrapsOnce()
+{
+    QFETCH(QList<QSize>, clientSizes);
+    QFETCH(int, layouts);
+
+    QWidget host;
+    host.resize(Twips::sizeToPixels(10000, 10000));
+    auto *document = new frmDocument(&host);
+    RichTextBox *edit = document->rtfText;
+    edit->setPlainText(QString(QStringLiteral("<p>wrapping words</p> ")).repeated(60));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    // Laying the whole text out again asks every view to repaint all of it.
+    int laidOut = 0;
+    connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            [&laidOut](const QRectF &rect) {
+                if (rect == QRectF(0, 0, 1e9, 1e9))
+                    ++laidOut;
+            });
+    for (const QSize &client : clientSizes) {
+        laidOut = 0;
+        document->resize(Twips::sizeToPixels(client.width(), client.height()));
+    }
+    QCOMPARE(laidOut, layouts);
+
+    const int edge = edit->contentsRect().width() - edit->verticalScrollBar()->width()
+        - 2 * qRound(edit->document()->documentMargin());
+    const int margin = Twips::toPixelsX(edit->RightMargin());
+    QCOMPARE(wrapWidth(edit), margin > 0 && margin < edge ? margin : edge);
+    QVERIFY(edit->document()->firstBlock().layout()->lineCount() > 1);
 }
 
 void tst_Document::laidOutAndNamedBeforeFirstShown()
