@@ -20,10 +20,10 @@ BlockSplitter::Block BlockSplitter::next()
     // long line, a search to the end for every block would make the whole
     // split take time by the square of the line's length.
     const qsizetype reach = qMin(size, start + m_maxLength + 1);
+    const char16_t *const units = m_text.utf16();
     for (;;) {
         // Lines are short, so each search is made inline: a library call for
         // every line added a fifth to the time a large file takes to split.
-        const auto *units = reinterpret_cast<const char16_t *>(m_text.data());
         const qsizetype lineEnd = Utf16Scan::findAny(units + m_position, units + reach, {u'\n'}) - units;
         if (lineEnd - start <= m_maxLength) {
             ++lines;

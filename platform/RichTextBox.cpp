@@ -121,8 +121,7 @@ bool RichTextBox::setRightMargin(int twips)
     if (twips < 0)
         return false;
     m_rightMargin = twips;
-    if (m_wrapHolds == 0)
-        rewrap();
+    rewrap();
     return true;
 }
 
@@ -134,8 +133,8 @@ RichTextBox::WrapHold::WrapHold(RichTextBox *box)
 
 RichTextBox::WrapHold::~WrapHold()
 {
-    if (--m_box->m_wrapHolds == 0)
-        m_box->rewrap();
+    --m_box->m_wrapHolds;
+    m_box->rewrap();
 }
 
 // Ctrl+X, Ctrl+C and Ctrl+V belong to the main window's Edit commands, which
@@ -283,16 +282,17 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
 
 void RichTextBox::resizeEvent(QResizeEvent *)
 {
-    if (m_wrapHolds == 0)
-        rewrap();
+    rewrap();
 }
 
-// The margin is fitted first, and the viewport resize that causes comes back
-// here held and does nothing. QPlainTextEdit then hears of the final size
-// once, against the size it last heard, and lays the text out again only when
-// the width differs.
+// Nothing while a hold lives. The margin is fitted first, and the viewport
+// resize that causes comes back here held and does nothing. QPlainTextEdit
+// then hears of the final size once, against the size it last heard, and lays
+// the text out again only when the width differs.
 void RichTextBox::rewrap()
 {
+    if (m_wrapHolds > 0)
+        return;
     ++m_wrapHolds;
     applyRightMargin();
     --m_wrapHolds;
