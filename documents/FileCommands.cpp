@@ -2,6 +2,7 @@
 
 #include "documents/LoadProgress.h"
 #include "documents/UnsavedChanges.h"
+#include "documents/FileOnDisk.h"
 #include "documents/frmDocument.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageHost.h"
@@ -41,9 +42,13 @@ void reportFailure(frmMain &main, const QString &text, const QString &path, cons
 
 bool write(frmMain &main, frmDocument *document, const QString &path)
 {
+    if (!FileOnDisk::mayWrite(main, document, path))
+        return false;
     const FileResult saved = document->rtfText->SaveFile(path);
     if (!saved.ok)
         reportFailure(main, FileCommands::tr("The file \"%1\" could not be saved:\n%2"), path, saved.error);
+    else
+        FileOnDisk::saved(document, path);
     return saved.ok;
 }
 
@@ -74,6 +79,7 @@ void FileCommands::Open(frmMain &main)
     // meanwhile; then there is nothing left to name.
     QPointer<LoadProgress> progress = new LoadProgress(document, QFileInfo(path).fileName());
     QObject::connect(document->rtfText, &RichTextBox::loadProgress, progress, &LoadProgress::setProgress);
+    const FileStamp onDisk = FileStamp::of(path);
     const FileResult loaded = document->rtfText->LoadFile(path);
     delete progress.data();
     if (!window)
@@ -83,6 +89,7 @@ void FileCommands::Open(frmMain &main)
         return;
     }
     document->setCaption(path);
+    FileOnDisk::loaded(document, path, onDisk);
 }
 
 void FileCommands::Save(frmMain &main)
