@@ -1,5 +1,7 @@
 #include "platform/PathWatcher.h"
 
+#include "platform/FileStamp.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
@@ -34,7 +36,7 @@ void PathWatcher::watch(const QString &file)
     if (file.isEmpty())
         return;
     if (m_files[file]++ == 0)
-        rewatch(file, false);
+        rewatch(file);
     const QString folder = folderOf(file);
     if (m_folders[folder]++ == 0 && QFileInfo(folder).isDir())
         m_watcher.addPath(folder);
@@ -47,6 +49,7 @@ void PathWatcher::unwatch(const QString &file)
         return;
     if (--found.value() == 0) {
         m_files.erase(found);
+        m_inodes.remove(file);
         if (m_watcher.files().contains(file))
             m_watcher.removePath(file);
     }
@@ -62,7 +65,7 @@ void PathWatcher::fileChanged(const QString &file)
 {
     if (!m_files.contains(file))
         return;
-    rewatch(file, false);
+    rewatch(file);
     emit changed(file);
 }
 
@@ -74,7 +77,7 @@ void PathWatcher::folderChanged(const QString &folder)
     const QList<QString> files = m_files.keys();
     for (const QString &file : files) {
         if (m_files.contains(file) && folderOf(file) == folder) {
-            rewatch(file, true);
+            rewatch(file);
             emit changed(file);
         }
     }
@@ -83,11 +86,16 @@ void PathWatcher::folderChanged(const QString &folder)
 // The watch follows the file, not its name. When the file was deleted it has
 // gone; when another was renamed over it, it may stay with the old file while
 // that is still open somewhere. Either way it is set on the file now there.
-void PathWatcher::rewatch(const QString &file, bool renew)
+void PathWatcher::rewatch(const QString &file)
 {
+    const FileStamp now = FileStamp::of(file);
+    const quint64 inode = now.exists ? now.inode : 0;
     const bool watched = m_watcher.files().contains(file);
-    if (watched && renew)
+    if (watched && m_inodes.value(file) == inode)
+        return;
+    if (watched)
         m_watcher.removePath(file);
-    if ((!watched || renew) && QFileInfo(file).isFile())
-        m_watcher.addPath(file);
+    m_inodes.remove(file);
+    if (now.exists && QFileInfo(file).isFile() && m_watcher.addPath(file))
+        m_inodes.insert(file, inode);
 }

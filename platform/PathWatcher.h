@@ -33,9 +33,10 @@ private:
     explicit PathWatcher(QObject *parent);
     void fileChanged(const QString &file);
     void folderChanged(const QString &folder);
-    void rewatch(const QString &file, bool renew);
+    void rewatch(const QString &file);
 
     QFileSystemWatcher m_watcher;
     QHash<QString, int> m_files;   // by the path as given
     QHash<QString, int> m_folders;
+    QHash<QString, quint64> m_inodes; // of the file each watch is on
 };
