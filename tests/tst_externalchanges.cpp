@@ -33,6 +33,7 @@ private slots:
     void saveAsksBeforeOverwriting_data();
     void saveAsksBeforeOverwriting();
     void ownSavesNeverAsk();
+    void saveFromAnotherWindowReachesTheFilesOtherWindow();
 
 private:
     QString path(const QString &name = QStringLiteral("page.html")) const { return m_dir->filePath(name); }
@@ -307,17 +308,19 @@ void tst_ExternalChanges::deletedFileComesBackWhenSavedOnClose()
 }
 
 // The other program changed the file while the document had edits of its own,
-// and the user kept them; each way of saving asks before writing over it.
+// and the user kept them; each way of saving to that file asks before writing
+// over it. Saving as another file is a choice of its own and asks nothing.
 void tst_ExternalChanges::saveAsksBeforeOverwriting_data()
 {
     QTest::addColumn<QString>("route");
-    QTest::addColumn<int>("answer"); // to the question whether to overwrite
+    QTest::addColumn<int>("answer"); // to the question whether to overwrite, when one comes
     QTest::addColumn<bool>("written");
 
     for (const char *route : {"save", "close", "exit", "save as the same file"}) {
         QTest::addRow("%s, overwritten", route) << QString(route) << int(QMessageBox::Yes) << true;
         QTest::addRow("%s, cancelled", route) << QString(route) << int(QMessageBox::Cancel) << false;
     }
+    QTest::newRow("save as another file") << "save as another file" << 0 << false;
 }
 
 void tst_ExternalChanges::saveAsksBeforeOverwriting()
@@ -336,9 +339,11 @@ void tst_ExternalChanges::saveAsksBeforeOverwriting()
 
     QPointer<QMdiSubWindow> window = windowOf(document);
     const bool asksToSave = route == "close" || route == "exit";
+    const bool elsewhere = route == "save as another file";
     if (asksToSave)
         m_messages->answers.append(QMessageBox::Save);
-    m_messages->answers.append(QMessageBox::StandardButton(answer));
+    if (answer)
+        m_messages->answers.append(QMessageBox::StandardButton(answer));
     if (route == "save") {
         trigger("mnuFileSave");
     } else if (route == "close") {
@@ -346,21 +351,25 @@ void tst_ExternalChanges::saveAsksBeforeOverwriting()
     } else if (route == "exit") {
         QCOMPARE(m_main->close(), written);
     } else {
-        m_dialogs->answers.append(path());
+        m_dialogs->answers.append(elsewhere ? path("copy.html") : path());
         trigger("mnuFileSaveAs");
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    QCOMPARE(m_messages->shown.size(), 2 + int(asksToSave));
-    const ScriptedMessages::Shown question = m_messages->shown.last();
-    QVERIFY2(question.text.contains("overwrite"), qPrintable(question.text));
-    QVERIFY(question.text.contains(path()));
-    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::Cancel);
-    QCOMPARE(question.defaultButton, QMessageBox::Cancel);
+    QCOMPARE(m_messages->shown.size(), 1 + int(asksToSave) + int(!elsewhere));
+    if (!elsewhere) {
+        const ScriptedMessages::Shown question = m_messages->shown.last();
+        QVERIFY2(question.text.contains("overwrite"), qPrintable(question.text));
+        QVERIFY(question.text.contains(path()));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::Cancel);
+        QCOMPARE(question.defaultButton, QMessageBox::Cancel);
+    }
     QCOMPARE(TestSupport::readBytes(path()), written ? edited : ::written);
+    if (elsewhere)
+        QCOMPARE(TestSupport::readBytes(path("copy.html")), edited);
     if (!written || !asksToSave) {
         QVERIFY(document);
-        QCOMPARE(isModified(document), !written);
+        QCOMPARE(isModified(document), !written && !elsewhere);
         QCOMPARE(document->rtfText->toPlainText(), QString::fromUtf8(edited));
     }
 }
@@ -402,6 +411,28 @@ void tst_ExternalChanges::ownSavesNeverAsk()
     QCoreApplication::processEvents();
     QCOMPARE(m_messages->shown.size(), 0);
     QCOMPARE(document->rtfText->toPlainText(), (typed + typed) + QString::fromUtf8(loaded));
+}
+
+// Only the window that saved knows the file as it wrote it; another window
+// on the same file hears of it like of any other program's change.
+void tst_ExternalChanges::saveFromAnotherWindowReachesTheFilesOtherWindow()
+{
+    QPointer<frmDocument> reader = open(path());
+    QVERIFY(reader);
+    trigger("mnuWindowNewWindow");
+    QPointer<frmDocument> writer = open(path());
+    QVERIFY(writer && writer != reader);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    trigger("mnuFileSave");
+    QCOMPARE(TestSupport::readBytes(path()), typed.toUtf8() + loaded);
+
+    clickTitle(windowOf(reader));
+    QTRY_COMPARE(reader->rtfText->toPlainText(), typed + QString::fromUtf8(loaded));
+    QVERIFY(!noteShown(reader).isEmpty());
+    clickTitle(windowOf(writer));
+    QCoreApplication::processEvents();
+    QVERIFY(noteShown(writer).isEmpty());
+    QCOMPARE(m_messages->shown.size(), 0);
 }
 
 QTEST_MAIN(tst_ExternalChanges)
