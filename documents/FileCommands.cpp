@@ -1,8 +1,8 @@
 #include "documents/FileCommands.h"
 
+#include "documents/FileOnDisk.h"
 #include "documents/LoadProgress.h"
 #include "documents/UnsavedChanges.h"
-#include "documents/FileOnDisk.h"
 #include "documents/frmDocument.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageHost.h"
