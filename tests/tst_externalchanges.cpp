@@ -27,6 +27,7 @@ private slots:
     void toldWhenWindowIsNextActive();
     void activeWindowToldAtOnceAndWatchLasts_data();
     void activeWindowToldAtOnceAndWatchLasts();
+    void fileWrittenAgainAfterDeletionIsSeen();
     void toldWhenMainWindowComesBack();
     void reloadKeepsCaretAndScroll();
     void deletedFileComesBackWhenSavedOnClose();
@@ -241,6 +242,24 @@ void tst_ExternalChanges::activeWindowToldAtOnceAndWatchLasts()
         QVERIFY(!isModified(document));
     }
     QCOMPARE(m_messages->shown.size(), 0);
+}
+
+// Once the file is gone there is nothing of it to watch; its folder tells
+// when it is back.
+void tst_ExternalChanges::fileWrittenAgainAfterDeletionIsSeen()
+{
+    QPointer<frmDocument> document = open(path());
+    QVERIFY(document);
+    change(path(), "delete", {});
+    QTRY_COMPARE(m_messages->shown.size(), 1);
+    QVERIFY(m_messages->shown.at(0).text.contains("deleted or moved"));
+
+    m_messages->answers = {QMessageBox::Yes};
+    change(path(), "write", written);
+    QTRY_COMPARE(m_messages->shown.size(), 2);
+    QVERIFY(m_messages->shown.at(1).text.contains("changed by another program"));
+    QCOMPARE(document->rtfText->toPlainText(), QString::fromUtf8(written));
+    QVERIFY(!isModified(document));
 }
 
 void tst_ExternalChanges::toldWhenMainWindowComesBack()
