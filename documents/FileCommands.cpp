@@ -1,5 +1,6 @@
 #include "documents/FileCommands.h"
 
+#include "documents/FileOnDisk.h"
 #include "documents/LoadProgress.h"
 #include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
@@ -43,9 +44,13 @@ void reportFailure(frmMain &main, const QString &text, const QString &path, cons
 
 bool write(frmMain &main, frmDocument *document, const QString &path)
 {
+    if (!FileOnDisk::mayWrite(main, document, path))
+        return false;
     const FileResult saved = document->rtfText->SaveFile(path);
     if (!saved.ok)
         reportFailure(main, FileCommands::tr("The file \"%1\" could not be saved:\n%2"), path, saved.error);
+    else
+        FileOnDisk::saved(document, path);
     return saved.ok;
 }
 
@@ -58,6 +63,7 @@ bool load(frmMain &main, frmDocument *document, const QString &path)
     QPointer<frmDocument> window = document;
     QPointer<LoadProgress> progress = new LoadProgress(document, QFileInfo(path).fileName());
     QObject::connect(document->rtfText, &RichTextBox::loadProgress, progress, &LoadProgress::setProgress);
+    const FileStamp onDisk = FileStamp::of(path);
     const FileResult loaded = document->rtfText->LoadFile(path);
     delete progress.data();
     if (!window)
@@ -67,6 +73,7 @@ bool load(frmMain &main, frmDocument *document, const QString &path)
         return false;
     }
     document->setCaption(path);
+    FileOnDisk::loaded(document, path, onDisk);
     return true;
 }
 
