@@ -48,8 +48,9 @@ frmDocument *newDocument(frmMain *main, const QString &caption, bool edited)
 {
     frmDocument *document = main->NewDocumentWindow();
     document->setCaption(caption);
-    if (edited)
-        QTest::keyClicks(document->rtfText, typed);
+    // Typed as a person types: into the window that has the keyboard.
+    if (edited && QTest::qWaitForWindowActive(main))
+        QTest::keyClicks(QApplication::focusWidget(), typed);
     return document;
 }
 
@@ -190,6 +191,7 @@ void tst_UnsavedChanges::exitAsksForEachEditedDocumentInTurn()
     auto *browser = new QWidget;
     main->mdiArea()->addSubWindow(browser)->setAttribute(Qt::WA_DeleteOnClose);
     browser->show();
+    QPointer<frmDocument> unchanged = newDocument(main, "Document 0", false);
     QPointer<frmDocument> first = newDocument(main, "Document 1", true);
     QPointer<frmDocument> second = newDocument(main, "Document 2", false);
     QPointer<frmDocument> third = newDocument(main, "Document 3", true);
@@ -201,16 +203,27 @@ void tst_UnsavedChanges::exitAsksForEachEditedDocumentInTurn()
     QVERIFY(messages.shown.at(0).text.contains("\"Document 1\""));
     QVERIFY(messages.shown.at(1).text.contains("\"Document 3\""));
     QVERIFY(main && main->isVisible());
+    // A cancelled exit leaves every window as it was, the discarded text and
+    // the unchanged document included.
     QVERIFY(browserWindow);
+    QVERIFY(unchanged);
+    QVERIFY(first);
+    QVERIFY(second);
     QVERIFY(third);
+    QCOMPARE(main->mdiArea()->subWindowList().size(), 5);
+    QCOMPARE(first->rtfText->toPlainText(), typed);
+    QVERIFY(first->rtfText->document()->isModified());
     QCOMPARE(third->rtfText->toPlainText(), typed);
     QCOMPARE(main->activeChild(), third.data());
     QVERIFY(!placementStored());
 
-    messages.answers = {QMessageBox::Discard};
+    // Asked again, each edited document once.
+    messages.answers = {QMessageBox::Discard, QMessageBox::Discard};
     QVERIFY(main->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(messages.shown.size(), 3);
+    QCOMPARE(messages.shown.size(), 4);
+    QVERIFY(messages.shown.at(2).text.contains("\"Document 1\""));
+    QVERIFY(messages.shown.at(3).text.contains("\"Document 3\""));
     QVERIFY(!main);
     QVERIFY(placementStored());
     QCOMPARE(dialogs.shown.size(), 0);
