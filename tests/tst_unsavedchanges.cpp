@@ -5,7 +5,9 @@
 #include "shell/frmMain.h"
 #include "ScriptedHosts.h"
 #include "TestSupport.h"
+#include "WhenModal.h"
 
+#include <QAbstractButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
@@ -22,6 +24,8 @@ private slots:
     void questionBeforeTextGoes_data();
     void questionBeforeTextGoes();
     void exitAsksForEachEditedDocumentInTurn();
+    void questionAnswersToItsKeys_data();
+    void questionAnswersToItsKeys();
     void loadedOrSavedTextGoesWithoutQuestion_data();
     void loadedOrSavedTextGoesWithoutQuestion();
 
@@ -227,6 +231,57 @@ void tst_UnsavedChanges::exitAsksForEachEditedDocumentInTurn()
     QVERIFY(!main);
     QVERIFY(placementStored());
     QCOMPARE(dialogs.shown.size(), 0);
+}
+
+void tst_UnsavedChanges::questionAnswersToItsKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("alt");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("onDiskAfter");
+
+    QTest::newRow("Alt+S saves") << int(Qt::Key_S) << true << true << typed;
+    QTest::newRow("Alt+D discards") << int(Qt::Key_D) << true << true << onDisk;
+    QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << false << false << onDisk;
+    QTest::newRow("Enter saves") << int(Qt::Key_Return) << false << true << typed;
+}
+
+// The question as the program shows it, answered from the keyboard.
+void tst_UnsavedChanges::questionAnswersToItsKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, alt);
+    QFETCH(bool, closes);
+    QFETCH(QString, onDiskAfter);
+
+    QPointer<frmMain> main = new frmMain;
+    main->show();
+    QPointer<frmDocument> document = newDocument(main, resolve("$D/existing.html"), true);
+    QCOMPARE(document->rtfText->toPlainText(), typed);
+    QPointer<QMdiSubWindow> window = main->mdiArea()->currentSubWindow();
+
+    bool found = false;
+    QStringList buttons;
+    TestSupport::whenModal<QMessageBox>(
+        [&](QMessageBox *box) {
+            for (const QAbstractButton *button : box->buttons())
+                buttons.append(button->text());
+            if (!QTest::qWaitForWindowActive(box))
+                box->reject();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), alt ? Qt::AltModifier : Qt::NoModifier);
+            // A key that answers nothing leaves the box up; it is cancelled then.
+            QTimer::singleShot(2000, box, [box] { box->done(QMessageBox::Cancel); });
+        },
+        &found);
+    const bool closed = window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QVERIFY(found);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"&Discard", "&Save", "Cancel"}));
+    QCOMPARE(closed, closes);
+    QCOMPARE(document.isNull(), closes);
+    QCOMPARE(read("existing.html"), onDiskAfter);
 }
 
 void tst_UnsavedChanges::loadedOrSavedTextGoesWithoutQuestion_data()
