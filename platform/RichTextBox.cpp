@@ -304,14 +304,18 @@ void RichTextBox::rewrap()
 
 // QPlainTextEdit wraps at its viewport's width less the document margin on
 // either side, so the wrap distance is made by narrowing the viewport from the
-// right. A margin wider than the room there is wraps at the edge.
+// right. A margin wider than the room there is wraps at the edge. The room is
+// measured on a viewport laid out afresh without the margin: a control resized
+// while hidden (a window restored from maximized) still has the viewport of
+// its old size, and a viewport squeezed to nothing tells nothing of the room.
 void RichTextBox::applyRightMargin()
 {
-    const int room = viewport()->width() + viewportMargins().right();
+    setViewportMargins(0, 0, 0, 0);
+    const int room = viewport()->width();
     const int textMargins = 2 * qRound(document()->documentMargin());
     const int wanted = m_rightMargin > 0 ? Twips::toPixelsX(m_rightMargin) + textMargins : room;
     const int gap = qMax(0, room - wanted);
-    if (gap != viewportMargins().right())
+    if (gap > 0)
         setViewportMargins(0, 0, gap, 0);
 }
 
