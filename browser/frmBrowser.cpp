@@ -136,7 +136,9 @@ void frmBrowser::createAddressStrip()
     disconnect(cboAddress->lineEdit(), &QLineEdit::editingFinished, cboAddress, nullptr);
     cboAddress->setEditText(QStringLiteral("Combo1"));
     cboAddress->setGeometry(Twips::toPixels(45, 300, 3795, 315));
-    cboAddress->lineEdit()->installEventFilter(this);
+    // The box keeps the keyboard focus and hands keys to its line edit
+    // itself, past any filter there: Enter is watched on the box.
+    cboAddress->installEventFilter(this);
     connect(cboAddress, &QComboBox::activated, this, &frmBrowser::cboAddress_Click);
 
     lblAddress->setBuddy(cboAddress);
@@ -168,7 +170,7 @@ void frmBrowser::resizeEvent(QResizeEvent *event)
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == cboAddress && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             cboAddress_KeyPress(13);
