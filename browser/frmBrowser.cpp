@@ -71,7 +71,7 @@ frmBrowser::frmBrowser(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmBrowser"));
-    resize(Twips::sizeToPixels(6540, 5130));
+    resize(sizeHint());
 
     createToolbar();
     createAddressStrip();
@@ -85,6 +85,11 @@ frmBrowser::frmBrowser(QWidget *parent)
     setTabOrder(brwWebBrowser, cboAddress);
     setTabOrder(cboAddress, tbToolBar);
     alignStrips();
+}
+
+QSize frmBrowser::sizeHint() const
+{
+    return Twips::sizeToPixels(6540, 5130);
 }
 
 frmBrowser *frmBrowser::open(QMdiArea *area, const QString &startingAddress)

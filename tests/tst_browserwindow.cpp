@@ -160,6 +160,14 @@ void tst_BrowserWindow::opensEmpty()
     QVERIFY(!window->brwWebBrowser->Busy());
     QCOMPARE(window->brwWebBrowser->LocationURL(), QString());
     QCOMPARE(window->cboAddress->pos(), QPoint(Twips::toPixelsX(50), Twips::toPixelsY(330)));
+
+    // At its designed size, with everything in it laid out for that size.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), Twips::sizeToPixels(6540, 5130));
+    QCOMPARE(window->cboAddress->width(), Twips::toPixelsX(6440));
+    QCOMPARE(window->brwWebBrowser->size(), QSize(Twips::toPixelsX(6440), Twips::toPixelsY(3815)));
+    QVERIFY(window->tbToolBar->isVisible());
+    QVERIFY(window->brwWebBrowser->isVisible());
 }
 
 void tst_BrowserWindow::controls()
