@@ -147,6 +147,7 @@ void frmBrowser::createAddressStrip()
     connect(cboAddress, &QComboBox::activated, this, &frmBrowser::cboAddress_Click);
 
     lblAddress->setBuddy(cboAddress);
+    lblAddress->installEventFilter(this);
 }
 
 void frmBrowser::createBrowser()
@@ -175,6 +176,10 @@ void frmBrowser::resizeEvent(QResizeEvent *event)
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
 {
+    // The label's access key selects the whole address, also when the box
+    // has the focus already and so gets no new focus that would select it.
+    if (watched == lblAddress && event->type() == QEvent::Shortcut)
+        cboAddress->lineEdit()->selectAll();
     if (watched == cboAddress && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)

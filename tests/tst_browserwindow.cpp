@@ -34,6 +34,7 @@ private slots:
     void controls();
     void toolbarButtons_data();
     void toolbarButtons();
+    void altAMovesToAddressBox_data();
     void altAMovesToAddressBox();
     void layout_data();
     void layout();
@@ -223,13 +224,33 @@ void tst_BrowserWindow::toolbarButtons()
     QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }
 
+void tst_BrowserWindow::altAMovesToAddressBox_data()
+{
+    QTest::addColumn<bool>("fromTheBox");
+    QTest::newRow("from the page") << false;
+    QTest::newRow("already in the box") << true;
+}
+
+// The label's access key takes the keyboard to the box with its whole text
+// selected, so that what is typed next replaces the old address.
 void tst_BrowserWindow::altAMovesToAddressBox()
 {
+    QFETCH(bool, fromTheBox);
     frmBrowser *window = openWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_area));
-    window->brwWebBrowser->setFocus();
-    QTest::keyClick(m_area->window(), Qt::Key_A, Qt::AltModifier);
+    if (fromTheBox) {
+        QTest::mouseClick(window->cboAddress->lineEdit(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), window->cboAddress);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QVERIFY(!window->cboAddress->lineEdit()->hasSelectedText());
+    } else {
+        window->brwWebBrowser->setFocus();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
     QVERIFY(waitUntil([&] { return window->cboAddress->hasFocus(); }));
+    QCOMPARE(window->cboAddress->lineEdit()->selectedText(), QStringLiteral("Combo1"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    QCOMPARE(window->cboAddress->currentText(), QStringLiteral("typed"));
 }
 
 void tst_BrowserWindow::layout_data()
