@@ -161,7 +161,6 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
     if (!isReadOnly()) {
         if (event == QKeySequence::InsertParagraphSeparator || event == QKeySequence::InsertLineSeparator) {
             setSelText(QStringLiteral("\n"));
-            ensureCursorVisible();
             event->accept();
             return;
         }
@@ -199,7 +198,6 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
     if (!isReadOnly() && event->preeditString().isEmpty() && event->replacementLength() == 0
         && event->commitString().contains(QChar::LineSeparator)) {
         setSelText(event->commitString());
-        ensureCursorVisible();
         event->accept();
         return;
     }
@@ -277,7 +275,6 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
     if (!source->hasText())
         return;
     setSelText(source->text());
-    ensureCursorVisible();
 }
 
 void RichTextBox::resizeEvent(QResizeEvent *)
@@ -423,6 +420,8 @@ void RichTextBox::setSelText(const QString &text)
     BlockText::insert(cursor, BlockText::withNewlines(text));
     cursor.endEditBlock();
     setTextCursor(cursor);
+    // However the text came in, the caret stays in view, as after typing.
+    ensureCursorVisible();
 }
 
 int RichTextBox::SelLength() const
