@@ -151,6 +151,15 @@ void DocumentFile::textChanged()
         m_bytes = QByteArray();
 }
 
+void DocumentFile::setFormat(const TextFormat &format)
+{
+    m_format = format;
+    m_bytes = QByteArray();
+    m_textDigest.clear();
+    m_unchanged = false;
+    m_keeping = false;
+}
+
 void DocumentFile::textReplaced()
 {
     m_keeping = false;

@@ -41,6 +41,8 @@ public:
     void textReplaced();
 
     const TextFormat &format() const { return m_format; }
+    // The text is no longer the one last loaded, and saves in this format.
+    void setFormat(const TextFormat &format);
 
 private:
     TextCodec::Parts keptParts(const Parts &parts, bool *fits);

@@ -67,6 +67,11 @@ public:
     FileResult SaveFile(const QString &path);
 
     const TextFormat &fileFormat() const { return m_file.format(); }
+    // The text is to be saved in this format from now on, as if it had been
+    // loaded from a file that had it.
+    void setFileFormat(const TextFormat &format) { m_file.setFormat(format); }
+    // A file is still coming in.
+    bool isLoading() const { return m_loading; }
 
     // The whole text, lines separated by '\n', and replacing it as a load
     // does, with an empty undo history. They stand in for QPlainTextEdit's

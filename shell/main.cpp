@@ -1,6 +1,8 @@
+#include "documents/CrashRecovery.h"
 #include "platform/AppInfo.h"
 #include "platform/CaretBlink.h"
 #include "shell/Module1.h"
+#include "shell/frmMain.h"
 
 #include <QApplication>
 
@@ -13,5 +15,8 @@ int main(int argc, char *argv[])
     AppInfo::registerIdentity();
     CaretBlink::limitToOncePerSecond();
     Module1::Main();
+    // Once the start-up has run its course: documents are kept from now on,
+    // and what a crash left behind is offered.
+    CrashRecovery::begin(Module1::MainWindow);
     return app.exec();
 }
