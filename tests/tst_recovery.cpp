@@ -6,7 +6,6 @@
 #include "platform/RichTextBox.h"
 #include "shell/frmMain.h"
 #include "FaultFixture.h"
-#include "ForkedChild.h"
 #include "ScratchMount.h"
 #include "ScriptedHosts.h"
 #include "TestSupport.h"
@@ -17,10 +16,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
+#include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 
 // Answers the start-up question instead of a person, and records what it
@@ -62,6 +63,7 @@ private slots:
     void cleanExitLeavesNothing();
     void killedProcessIsRecovered();
     void runningInstanceKeepsItsEntries();
+    void programHoldsWhatItAsksAbout();
     void answerDecidesWhatStays_data();
     void answerDecidesWhatStays();
     void damagedEntryIsSetAside_data();
@@ -145,6 +147,153 @@ RecoveryHeader untitled(const QString &caption, const QDateTime &changed = QDate
     return header;
 }
 
+// The main window as Main leaves it.
+frmMain *startProgram()
+{
+    auto *main = new frmMain;
+    main->Form_Load();
+    main->show();
+    main->activateWindow();
+    return main;
+}
+
+CrashRecovery *beginRecoveryIn(frmMain *main, const QString &root)
+{
+    CrashRecovery *recovery = CrashRecovery::begin(main, root);
+    recovery->setTiming(fast);
+    return recovery;
+}
+
+// This test program run again as a process of its own, which plays a
+// scenario as the editor and is then killed. A fresh process, not a fork:
+// Qt's painting keeps threads that a forked copy would not have.
+class ChildRun
+{
+public:
+    static constexpr const char *Scenario = "TST_RECOVERY_CHILD";
+
+    ChildRun(const QString &scenario, const QString &root, const QString &file = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(Scenario, scenario);
+        environment.insert("TST_RECOVERY_ROOT", root);
+        environment.insert("TST_RECOVERY_FILE", file);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(), {});
+    }
+
+    ~ChildRun() { kill(); }
+
+    // What the child said once it had done its part; nothing when it ended
+    // or said nothing within a minute.
+    std::optional<QStringList> report()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            if (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (!line.startsWith("report "))
+                    continue;
+                QStringList message;
+                QDataStream stream(QByteArray::fromBase64(line.mid(7)));
+                stream >> message;
+                return message;
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                return std::nullopt;
+            m_process.waitForReadyRead(100);
+        }
+        m_hung = true;
+        return std::nullopt;
+    }
+
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QString howItEnded()
+    {
+        const bool hung = m_hung;
+        kill();
+        if (hung)
+            return QStringLiteral("the child said nothing in time and was killed");
+        return QStringLiteral("the child ended: %1, status %2").arg(m_process.errorString()).arg(m_process.exitCode());
+    }
+
+    static void send(const QStringList &message)
+    {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << message;
+        std::fprintf(stdout, "report %s\n", bytes.toBase64().constData());
+        std::fflush(stdout);
+    }
+
+private:
+    QProcess m_process;
+    bool m_hung = false;
+};
+
+// The scenarios a child plays; each ends in a wait to be killed, or returns
+// at once when something it waits for does not come.
+int playChild(const QString &scenario)
+{
+    const QString root = qEnvironmentVariable("TST_RECOVERY_ROOT");
+    if (scenario == "killed") {
+        // A titled document in Latin-1 with CRLF line ends, and an
+        // untitled one.
+        ScriptedDialogs dialogs;
+        dialogs.answers = {qEnvironmentVariable("TST_RECOVERY_FILE")};
+        frmMain *main = startProgram();
+        CrashRecovery *recovery = beginRecoveryIn(main, root);
+        int written = 0;
+        QObject::connect(recovery, &CrashRecovery::written, [&written] { ++written; });
+        FileCommands::Open(*main);
+        if (!QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }))
+            return 1;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        type("X\u00e9");
+        main->NewDocumentWindow();
+        if (!QTest::qWaitFor([main] { return QApplication::focusWidget() == documents(main).last()->rtfText; }))
+            return 1;
+        type("h\u00e9llo");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        type("world");
+        if (!QTest::qWaitFor([&] { return written >= 2; }, 10000))
+            return 1;
+        // Everything pending is written by now.
+        QTest::qWait(500);
+        QStringList report;
+        for (frmDocument *document : documents(main))
+            report << document->Caption() << document->rtfText->toPlainText();
+        // Typing goes on after the last snapshot; that is what is lost.
+        recovery->setTiming({60000, 60000, 60000});
+        type(" lost");
+        ChildRun::send(report);
+    } else if (scenario == "instance") {
+        frmMain *main = startProgram();
+        CrashRecovery *recovery = beginRecoveryIn(main, root);
+        int written = 0;
+        QObject::connect(recovery, &CrashRecovery::written, [&written] { ++written; });
+        if (!QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }))
+            return 1;
+        type("mine");
+        if (!QTest::qWaitFor([&] { return written >= 1; }, 10000))
+            return 1;
+        ChildRun::send({QString::number(written)});
+    } else {
+        return 2;
+    }
+    for (;;)
+        QTest::qWait(100);
+}
+
 } // namespace
 
 void tst_Recovery::init()
@@ -163,18 +312,12 @@ void tst_Recovery::cleanup()
 
 frmMain *tst_Recovery::startMain()
 {
-    auto *main = new frmMain;
-    main->Form_Load();
-    main->show();
-    main->activateWindow();
-    return main;
+    return startProgram();
 }
 
 CrashRecovery *tst_Recovery::beginRecovery(frmMain *main)
 {
-    CrashRecovery *recovery = CrashRecovery::begin(main, root());
-    recovery->setTiming(fast);
-    return recovery;
+    return beginRecoveryIn(main, root());
 }
 
 QStringList tst_Recovery::entries() const
@@ -373,44 +516,11 @@ void tst_Recovery::killedProcessIsRecovered()
     QVERIFY(TestSupport::writeBytes(titled, original));
     const QString untitledPath = m_dir->filePath("new.html");
 
-    ForkedChild child([&](ForkedChild &self) {
-        ScriptedDialogs dialogs;
-        dialogs.answers = {titled};
-        frmMain *main = startMain();
-        CrashRecovery *recovery = beginRecovery(main);
-        FileCommands::Open(*main);
-        if (!QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }))
-            return;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
-        type("X\u00e9");
-        main->NewDocumentWindow();
-        if (!QTest::qWaitFor([main] { return QApplication::focusWidget() == documents(main).last()->rtfText; }))
-            return;
-        type("h\u00e9llo");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        type("world");
-        int written = 0;
-        QObject::connect(recovery, &CrashRecovery::written, [&written] { ++written; });
-        if (!QTest::qWaitFor([&] { return written >= 2; }, 10000))
-            return;
-        // Everything pending is written by now.
-        QTest::qWait(500);
-        QStringList report;
-        for (frmDocument *document : documents(main))
-            report << document->Caption() << document->rtfText->toPlainText();
-        // Typing goes on after the last snapshot; that is what is lost.
-        recovery->setTiming({60000, 60000, 60000});
-        type(" lost");
-        self.send(report);
-        for (;;)
-            QTest::qWait(100);
-    });
-    QVERIFY(child.started());
-    const std::optional<QStringList> seen = child.receive();
+    ChildRun child("killed", root(), titled);
+    const std::optional<QStringList> seen = child.report();
     if (!seen)
         QFAIL(qPrintable(child.howItEnded()));
-    child.kill(SIGKILL);
-    QCOMPARE(child.wait(), SIGKILL);
+    child.kill();
     QCOMPARE(*seen, (QStringList{titled, "<p>caf\u00e9</p>\n<p>two</p>\nX\u00e9", "Document 2", "h\u00e9llo\nworld"}));
 
     ScriptedRecovery prompt;
@@ -458,22 +568,8 @@ void tst_Recovery::killedProcessIsRecovered()
 // only once that one has died.
 void tst_Recovery::runningInstanceKeepsItsEntries()
 {
-    ForkedChild first([&](ForkedChild &self) {
-        frmMain *main = startMain();
-        CrashRecovery *recovery = beginRecovery(main);
-        int written = 0;
-        QObject::connect(recovery, &CrashRecovery::written, [&written] { ++written; });
-        if (!QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }))
-            return;
-        type("mine");
-        if (!QTest::qWaitFor([&] { return written >= 1; }, 10000))
-            return;
-        self.send({QString::number(written)});
-        for (;;)
-            QTest::qWait(100);
-    });
-    QVERIFY(first.started());
-    const std::optional<QStringList> ready = first.receive();
+    ChildRun first("instance", root());
+    const std::optional<QStringList> ready = first.report();
     if (!ready)
         QFAIL(qPrintable(first.howItEnded()));
     QCOMPARE(entries().size(), 1);
@@ -493,8 +589,7 @@ void tst_Recovery::runningInstanceKeepsItsEntries()
         QTRY_COMPARE(entries().size(), 1);
     }
 
-    first.kill(SIGKILL);
-    first.wait();
+    first.kill();
     ScriptedRecovery prompt;
     prompt.answer = RecoveryPrompt::Answer{};
     QPointer<frmMain> third = startMain();
@@ -502,6 +597,46 @@ void tst_Recovery::runningInstanceKeepsItsEntries()
     QTRY_COMPARE(prompt.asked.size(), 1);
     QCOMPARE(prompt.asked.first().size(), 1);
     QCOMPARE(prompt.asked.first().first().caption, QStringLiteral("Document 1"));
+}
+
+// The program itself, started as a user starts it: while it asks about what
+// a crash left behind, that is its own, and killed, it leaves it as it was.
+void tst_Recovery::programHoldsWhatItAsksAbout()
+{
+    QVERIFY(!leaveEntry(recoveryFolder(), "crashed-1", 1, untitled("Document 4"), "left behind").isEmpty());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_STATE_HOME", m_dir->filePath("state"));
+    environment.insert("XDG_CONFIG_HOME", m_dir->filePath("config"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TESTS_BUILD_DIR "/../bin/vellumark"), {});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+
+    // Its own folder, locked in its name.
+    const QString pid = QString::number(program.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(recoveryFolder()).entryList().filter("-" + pid).size() == 1, 20000);
+    const QString own = recoveryFolder() + "/" + QDir(recoveryFolder()).entryList().filter("-" + pid).first();
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readBytes(own + "/owner.lock").startsWith(pid.toLatin1() + "\n"), 20000);
+    // The question is up by the time the left-behind folder is locked too.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(recoveryFolder() + "/crashed-1/owner.lock"), 20000);
+    {
+        RecoveryStore other(root());
+        QVERIFY(other.open().ok);
+        QStringList setAside;
+        QCOMPARE(other.leftBehind(&setAside).size(), 0);
+    }
+
+    program.kill();
+    QVERIFY(program.waitForFinished());
+    RecoveryStore next(root());
+    QVERIFY(next.open().ok);
+    QStringList setAside;
+    const QList<RecoveryEntry> found = next.leftBehind(&setAside);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().header.caption, QStringLiteral("Document 4"));
+    // The killed run's own folder held nothing and is gone.
+    QVERIFY(!QFileInfo::exists(own));
 }
 
 void tst_Recovery::answerDecidesWhatStays_data()
@@ -704,5 +839,14 @@ void tst_Recovery::fullDiskStopsRecoveryOnce()
     delete main.data();
 }
 
-QTEST_MAIN(tst_Recovery)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qEnvironmentVariableIsSet(ChildRun::Scenario))
+        return playChild(qEnvironmentVariable(ChildRun::Scenario));
+    tst_Recovery test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_recovery.moc"
