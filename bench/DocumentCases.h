@@ -25,6 +25,7 @@ private:
     void keystrokes(frmDocument *document, frmDocument *blank);
     Samples resizeRepeatedly(frmDocument *document);
     void save(frmDocument *document);
+    void recoverySnapshot(frmDocument *document);
     void selectionMarkup();
 
     frmDocument *freshDocument();

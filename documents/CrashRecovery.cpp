@@ -172,7 +172,7 @@ void CrashRecovery::snapshot(int id)
     header.diskModified = it->diskModified;
     // The text is taken here, on the thread that owns it; encoding and
     // writing it, the slow part, happen on the writer's.
-    const QString text = document->rtfText->toPlainText();
+    const TextSnapshot text = document->rtfText->snapshot();
     const QString file = m_store.entryPath(id);
 
     it->timer->stop();

@@ -21,9 +21,6 @@ const QString LockName = QStringLiteral("owner.lock");
 const QString DamagedName = QStringLiteral("damaged");
 const QByteArray Magic = "Vellumark recovery 1 ";
 constexpr int SizeDigits = 16;
-// The text goes out a piece at a time, so that a large one is never in
-// memory twice.
-constexpr qsizetype PieceLength = qsizetype(1) << 20;
 
 QString tr(const char *text)
 {
@@ -160,6 +157,11 @@ QString RecoveryStore::entryPath(int id) const
 
 FileResult RecoveryStore::write(const QString &file, const RecoveryHeader &header, const QString &text)
 {
+    return write(file, header, TextSnapshot(text));
+}
+
+FileResult RecoveryStore::write(const QString &file, const RecoveryHeader &header, const TextSnapshot &text)
+{
     // Unbuffered, so that a write cut short by a full disk is seen here.
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -173,24 +175,15 @@ FileResult RecoveryStore::write(const QString &file, const RecoveryHeader &heade
         out.cancelWriting();
         return {false, reason};
     }
-    QStringEncoder utf8(QStringEncoder::Utf8);
-    QByteArray buffer(utf8.requiredSpace(PieceLength + 1), Qt::Uninitialized);
     qint64 written = 0;
-    const QStringView whole(text);
-    for (qsizetype at = 0; at < whole.size();) {
-        qsizetype length = qMin(PieceLength, whole.size() - at);
-        // A surrogate pair stays in one piece.
-        if (at + length < whole.size() && whole.at(at + length - 1).isHighSurrogate())
-            ++length;
-        char *end = utf8.appendToBuffer(buffer.data(), whole.sliced(at, length));
-        const qsizetype size = end - buffer.constData();
-        if (!putAll(out, buffer.constData(), size)) {
-            const QString reason = out.errorString();
-            out.cancelWriting();
-            return {false, reason};
-        }
-        written += size;
-        at += length;
+    const bool whole = text.toUtf8([&](QByteArrayView run) {
+        written += run.size();
+        return putAll(out, run.data(), run.size());
+    });
+    if (!whole) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return {false, reason};
     }
     const QByteArray digits = QByteArray::number(written).rightJustified(SizeDigits, '0');
     if (!out.seek(Magic.size()) || !putAll(out, digits.constData(), digits.size())) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TextFile.h"
+#include "platform/TextSnapshot.h"
 
 #include <QDateTime>
 #include <QList>
@@ -64,6 +65,7 @@ public:
     QString entryPath(int id) const;
 
     // Both may run on any thread: they touch nothing but the file.
+    static FileResult write(const QString &file, const RecoveryHeader &header, const TextSnapshot &text);
     static FileResult write(const QString &file, const RecoveryHeader &header, const QString &text);
     static void remove(const QString &file);
 

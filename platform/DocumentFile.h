@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/TextFile.h"
+#include "platform/TextSnapshot.h"
 #include "platform/Utf8Positions.h"
 
 #include <QByteArray>
@@ -34,6 +35,10 @@ public:
     // kept after edits too, and a save writes those stretches from them
     // without encoding them again.
     bool keepsLoadedText() const { return m_keeping; }
+
+    // The text, handed over as for a save, as a snapshot that shares the
+    // loaded bytes for the stretches it keeps; false when none are kept.
+    bool snapshot(const Parts &text, TextSnapshot *snapshot);
 
     // The text is no longer the one last loaded or saved.
     void textChanged();

@@ -459,6 +459,21 @@ FileResult RichTextBox::SaveFile(const QString &path)
     return result;
 }
 
+TextSnapshot RichTextBox::snapshot()
+{
+    if (m_file.keepsLoadedText()) {
+        const QTextDocument *document = this->document();
+        const DocumentFile::Parts parts = [document](const std::function<void(QStringView)> &take,
+                                                     const std::function<void(qsizetype, qsizetype)> &keep) {
+            BlockOrigins::read(document, take, keep);
+        };
+        TextSnapshot kept;
+        if (m_file.snapshot(parts, &kept))
+            return kept;
+    }
+    return TextSnapshot(currentText());
+}
+
 namespace {
 
 constexpr qreal PointsPerInch = 72.0;

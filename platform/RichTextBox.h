@@ -70,6 +70,9 @@ public:
     // The text is to be saved in this format from now on, as if it had been
     // loaded from a file that had it.
     void setFileFormat(const TextFormat &format) { m_file.setFormat(format); }
+    // The text as it is now, for another thread to read at leisure; cheap
+    // where blocks are still as they were loaded.
+    TextSnapshot snapshot();
     // A file is still coming in.
     bool isLoading() const { return m_loading; }
 

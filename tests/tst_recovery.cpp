@@ -57,6 +57,8 @@ private slots:
     void cleanup();
     void entryKeepsTextAndDescription_data();
     void entryKeepsTextAndDescription();
+    void snapshotOfLoadedFile_data();
+    void snapshotOfLoadedFile();
     void snapshotWaitsForAPauseButNotForever();
     void entryGoesWhenTextIsSettled_data();
     void entryGoesWhenTextIsSettled();
@@ -393,6 +395,54 @@ void tst_Recovery::entryKeepsTextAndDescription()
     QString back;
     QVERIFY(RecoveryStore::readText(entry, &back).ok);
     QVERIFY(back == text);
+}
+
+// A file's blocks that are still as loaded come from its bytes; the entry
+// holds the text as the window has it, whatever the file's line ends.
+void tst_Recovery::snapshotOfLoadedFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray lines = FaultFixture::pageOfSize(2000).toUtf8() + "caf\xc3\xa9 \xf0\x9f\x98\x80\n";
+    const QByteArray large = FaultFixture::pageOfSize(600 * 1024).toUtf8();
+    QTest::newRow("UTF-8, LF") << lines;
+    QTest::newRow("UTF-8, CRLF") << QByteArray(lines).replace("\n", "\r\n");
+    QTest::newRow("UTF-8 with a mark, CRLF") << "\xef\xbb\xbf" + QByteArray(lines).replace("\n", "\r\n");
+    QTest::newRow("large, LF") << large;
+    QTest::newRow("large, CRLF") << QByteArray(large).replace("\n", "\r\n");
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9\r\nna\xefve\r\n");
+}
+
+void tst_Recovery::snapshotOfLoadedFile()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir->filePath("loaded.html");
+    QVERIFY(TestSupport::writeBytes(path, bytes));
+    ScriptedRecovery prompt;
+    ScriptedDialogs dialogs;
+    dialogs.answers = {path};
+    QPointer<frmMain> main = startMain();
+    CrashRecovery *recovery = beginRecovery(main);
+    QSignalSpy written(recovery, &CrashRecovery::written);
+    FileCommands::Open(*main);
+    frmDocument *document = documents(main).first();
+    QTRY_VERIFY(QApplication::focusWidget() == document->rtfText);
+    // An edit in the middle, one at the end, and a line taken out.
+    QTextCursor cursor = document->rtfText->textCursor();
+    cursor.setPosition(document->rtfText->document()->characterCount() / 2);
+    document->rtfText->setTextCursor(cursor);
+    type("Z");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    type("Q");
+    QTRY_COMPARE(written.size(), 1);
+    QTRY_COMPARE(entries().size(), 1);
+
+    QByteArray entry = TestSupport::readBytes(recoveryFolder() + "/" + entries().first());
+    entry = entry.mid(entry.indexOf('\n', entry.indexOf('\n') + 1) + 1);
+    const QByteArray expected = document->rtfText->toPlainText().toUtf8();
+    QCOMPARE(entry.size(), expected.size());
+    QVERIFY(entry == expected);
 }
 
 // Nothing is written while the user is still typing, yet typing that goes on
