@@ -122,8 +122,16 @@ void DocumentCases::run()
                          Figure::median(resizeRepeatedly(document)), Figure::median(resizeRepeatedly(blank)),
                          QStringLiteral("baseline: empty document; Qt lays every block out again"));
         delete childWindowOf(blank);
-        recoverySnapshot(document);
+        // One recovery for both cases, as a run has: a second would find the
+        // first one's entries and ask about them.
+        CrashRecovery *recovery = CrashRecovery::begin(m_main);
+        // Snapshots come only when a case asks for one.
+        constexpr int Never = 24 * 3600 * 1000;
+        recovery->setTiming({Never, Never, Never});
+        recoverySnapshot(document, recovery);
         save(document);
+        recoveryWithoutFile(document, recovery);
+        delete recovery;
     } else {
         const Figure failed = Figure::failed(QStringLiteral("cannot load"));
         m_table->addRatio(QStringLiteral("3 keystroke"), failed, failed, 2);
@@ -332,16 +340,12 @@ void DocumentCases::save(frmDocument *document)
 // after a crash. The UI thread only takes the text; typing meanwhile is
 // timed against typing with no snapshot under way, and the snapshot against
 // QSaveFile writing the same bytes.
-void DocumentCases::recoverySnapshot(frmDocument *document)
+void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recovery)
 {
-    CrashRecovery *recovery = CrashRecovery::begin(m_main);
-    // Snapshots come when the benchmark asks for them, never by themselves.
-    constexpr int Never = 24 * 3600 * 1000;
-    recovery->setTiming({Never, Never, Never});
     bool writing = false;
     QElapsedTimer snapshotClock;
     double snapshotTime = 0;
-    QObject::connect(recovery, &CrashRecovery::written, recovery, [&](frmDocument *) {
+    const QMetaObject::Connection done = QObject::connect(recovery, &CrashRecovery::written, recovery, [&](frmDocument *) {
         snapshotTime = milliseconds(snapshotClock);
         writing = false;
     });
@@ -394,7 +398,7 @@ void DocumentCases::recoverySnapshot(frmDocument *document)
         }
         waitUntil([&] { return !writing; });
     }
-    delete recovery;
+    QObject::disconnect(done);
     m_table->addRatio(QStringLiteral("4 keystroke in %1 while its snapshot is written").arg(size),
                       Figure::median(during), Figure::median(normal), 1.2,
                       QStringLiteral("baseline: keystroke with no snapshot; %1 keystrokes counted").arg(during.count()));
@@ -402,6 +406,53 @@ void DocumentCases::recoverySnapshot(frmDocument *document)
                       Figure::median(baseline), 1.5, QStringLiteral("baseline: QSaveFile of its bytes"));
     m_table->addInfo(QStringLiteral("4 snapshot: text taken on the UI thread"), Figure::median(taking), Figure::none(),
                      QStringLiteral("the one pause typing sees"));
+}
+
+// A text of the same size that no file holds (typed, pasted, or from a file
+// the editor had to convert) is taken from the window a piece at a time; the
+// longest the window answers nothing meanwhile is what typing would feel.
+void DocumentCases::recoveryWithoutFile(frmDocument *loaded, CrashRecovery *recovery)
+{
+    const QString text = loaded->rtfText->toPlainText();
+    const QString name = QStringLiteral("4 snapshot of %1 with no file").arg(InputFiles::sizeText(text.toUtf8().size()));
+    frmDocument *document = freshDocument();
+    document->rtfText->setPlainText(text);
+    Settle::untilRepainted(viewport(document));
+    if (!typeOnce(document, nullptr)) {
+        m_table->addInfo(name + QStringLiteral(": longest pause"), Figure::failed(QStringLiteral("timed out")),
+                         Figure::none());
+        return;
+    }
+    bool writing = false;
+    const QMetaObject::Connection done
+        = QObject::connect(recovery, &CrashRecovery::written, recovery, [&](frmDocument *) { writing = false; });
+    Samples longest, whole;
+    for (int run = 0; run < m_options.runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        double pause = 0;
+        writing = true;
+        QElapsedTimer step;
+        step.start();
+        recovery->snapshotNow(document);
+        pause = milliseconds(step);
+        while (writing && clock.elapsed() < Settle::DefaultTimeoutMs) {
+            step.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            pause = qMax(pause, milliseconds(step));
+        }
+        if (writing) {
+            longest.fail(QStringLiteral("no snapshot written"));
+            break;
+        }
+        whole.add(milliseconds(clock));
+        longest.add(pause);
+    }
+    QObject::disconnect(done);
+    m_table->addInfo(name + QStringLiteral(": longest pause"), Figure::median(longest), Figure::none(),
+                     longest.failed() ? QString() : QStringLiteral("worst run %1 ms").arg(longest.max(), 0, 'f', 1));
+    m_table->addInfo(name + QStringLiteral(": whole snapshot"), Figure::median(whole), Figure::none(),
+                     QStringLiteral("taken in pieces, then written"));
 }
 
 void DocumentCases::selectionMarkup()

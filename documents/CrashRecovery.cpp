@@ -7,6 +7,7 @@
 #include "shell/frmMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -161,6 +162,59 @@ void CrashRecovery::snapshot(int id)
     const auto it = m_documents.find(id);
     if (it == m_documents.end() || m_failed || it->writing || !isModified(it->document))
         return;
+    it->timer->stop();
+    it->writing = true;
+    it->again = false;
+    TextSnapshot kept;
+    if (it->document->rtfText->keptSnapshot(&kept)) {
+        write(id, kept);
+        return;
+    }
+    m_grabs.insert(id, Grab{it->document->rtfText->document()->revision(), 0, {}});
+    grab(id);
+}
+
+// Any other text is taken a piece at a time, a few milliseconds' worth
+// before the event loop runs again, so that a keystroke never waits for a
+// large one. A change meanwhile makes the pieces taken worthless: the
+// snapshot is then tried again once typing stops.
+void CrashRecovery::grab(int id)
+{
+    constexpr int PieceLength = 1 << 18;
+    constexpr qint64 TurnLength = 4; // milliseconds
+    const auto it = m_documents.find(id);
+    const auto taking = m_grabs.find(id);
+    if (it == m_documents.end() || taking == m_grabs.end())
+        return;
+    RichTextBox *box = it->document->rtfText;
+    if (box->document()->revision() != taking->revision || !isModified(it->document) || m_failed) {
+        m_grabs.erase(taking);
+        it->writing = false;
+        if (isModified(it->document) && !m_failed)
+            it->timer->start(m_timing.quiet);
+        return;
+    }
+    QElapsedTimer turn;
+    turn.start();
+    do {
+        int next = -1;
+        taking->text.addPiece(box->textPiece(taking->position, PieceLength, &next));
+        if (next < 0) {
+            const TextSnapshot text = std::move(taking->text);
+            m_grabs.erase(taking);
+            write(id, text);
+            return;
+        }
+        taking->position = next;
+    } while (turn.elapsed() < TurnLength);
+    QTimer::singleShot(0, this, [this, id] { grab(id); });
+}
+
+void CrashRecovery::write(int id, const TextSnapshot &text)
+{
+    const auto it = m_documents.find(id);
+    if (it == m_documents.end())
+        return;
     frmDocument *document = it->document;
     RecoveryHeader header;
     header.caption = document->Caption();
@@ -170,14 +224,10 @@ void CrashRecovery::snapshot(int id)
     header.changed = QDateTime::fromMSecsSinceEpoch(it->lastChange ? it->lastChange : now());
     header.diskSize = it->diskSize;
     header.diskModified = it->diskModified;
-    // The text is taken here, on the thread that owns it; encoding and
-    // writing it, the slow part, happen on the writer's.
-    const TextSnapshot text = document->rtfText->snapshot();
     const QString file = m_store.entryPath(id);
 
-    it->timer->stop();
-    it->writing = true;
-    it->again = false;
+    // Encoding and writing the text, the slow part, happen on the writer's
+    // thread.
     it->stored = true;
     it->firstChange = 0;
     it->lastSnapshot = now();
@@ -215,6 +265,8 @@ void CrashRecovery::forget(int id)
     it->timer->stop();
     it->firstChange = 0;
     it->again = false;
+    if (m_grabs.remove(id))
+        it->writing = false;
     if (it->stored) {
         it->stored = false;
         const QString file = m_store.entryPath(id);

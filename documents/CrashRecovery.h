@@ -78,6 +78,8 @@ private:
     void changed(int id);
     void due(int id);
     void snapshot(int id);
+    void grab(int id);
+    void write(int id, const TextSnapshot &text);
     void snapshotDone(int id, const FileResult &result);
     void forget(int id);
     void noteDisk(int id);
@@ -88,6 +90,14 @@ private:
     RecoveryStore m_store;
     Timing m_timing;
     QHash<int, Watched> m_documents;
+    // Snapshots being taken a piece at a time.
+    struct Grab
+    {
+        int revision;
+        int position;
+        TextSnapshot text;
+    };
+    QHash<int, Grab> m_grabs;
     int m_nextId = 1;
     bool m_failed = false;
     bool m_restoring = false;

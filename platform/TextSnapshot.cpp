@@ -34,6 +34,12 @@ void TextSnapshot::addText(QStringView text)
         m_parts.append({text.toString(), -1, -1});
 }
 
+void TextSnapshot::addPiece(const QString &text)
+{
+    if (!text.isEmpty())
+        m_parts.append({text, -1, -1});
+}
+
 void TextSnapshot::addBytes(qsizetype from, qsizetype to)
 {
     if (to > from)

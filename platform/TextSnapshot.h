@@ -21,6 +21,8 @@ public:
     // line break in them is "\r\n".
     void setBytes(const QByteArray &bytes, bool crlf);
     void addText(QStringView text);
+    // A piece of text of its own, kept as it is.
+    void addPiece(const QString &text);
     // The bytes from one offset to another, which start and end between
     // characters.
     void addBytes(qsizetype from, qsizetype to);

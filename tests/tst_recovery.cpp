@@ -410,6 +410,11 @@ void tst_Recovery::snapshotOfLoadedFile_data()
     QTest::newRow("large, LF") << large;
     QTest::newRow("large, CRLF") << QByteArray(large).replace("\n", "\r\n");
     QTest::newRow("Latin-1") << QByteArray("caf\xe9\r\nna\xefve\r\n");
+    // Taken from the window a piece at a time: grouped lines, and a line long
+    // enough to go on over several blocks.
+    QByteArray latin = FaultFixture::pageOfSize(1200 * 1024).toLatin1();
+    latin.insert(latin.size() / 3, QByteArray(9000, '\xe9'));
+    QTest::newRow("large, Latin-1") << latin;
 }
 
 void tst_Recovery::snapshotOfLoadedFile()
