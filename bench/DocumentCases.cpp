@@ -5,10 +5,13 @@
 #include "Samples.h"
 #include "Settle.h"
 
+#include "documents/CrashRecovery.h"
+#include "documents/RecoveryStore.h"
 #include "documents/frmDocument.h"
 #include "platform/RichTextBox.h"
 #include "shell/frmMain.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +54,19 @@ double readAndDecode(const QString &path, Samples *samples)
         samples->fail(QStringLiteral("nothing decoded"));
     samples->add(ms);
     return ms;
+}
+
+// Runs the event loop until done says so; false after five minutes.
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > Settle::DefaultTimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 QWidget *viewport(frmDocument *document)
@@ -106,11 +122,22 @@ void DocumentCases::run()
                          Figure::median(resizeRepeatedly(document)), Figure::median(resizeRepeatedly(blank)),
                          QStringLiteral("baseline: empty document; Qt lays every block out again"));
         delete childWindowOf(blank);
+        // One recovery for both cases, as a run has: a second would find the
+        // first one's entries and ask about them.
+        CrashRecovery *recovery = CrashRecovery::begin(m_main);
+        // Snapshots come only when a case asks for one.
+        constexpr int Never = 24 * 3600 * 1000;
+        recovery->setTiming({Never, Never, Never});
+        recoverySnapshot(document, recovery);
         save(document);
+        recoveryWithoutFile(document, recovery);
+        delete recovery;
     } else {
         const Figure failed = Figure::failed(QStringLiteral("cannot load"));
         m_table->addRatio(QStringLiteral("3 keystroke"), failed, failed, 2);
         m_table->addRatio(QStringLiteral("4 save"), failed, failed, 1.5);
+        m_table->addRatio(QStringLiteral("4 keystroke while a snapshot is written"), failed, failed, 1.2);
+        m_table->addRatio(QStringLiteral("4 snapshot"), failed, failed, 1.5);
     }
     selectionMarkup();
 }
@@ -307,6 +334,125 @@ void DocumentCases::save(frmDocument *document)
     }
     m_table->addRatio(QStringLiteral("4 save %1").arg(InputFiles::sizeText(m_inputs.largeBytes)), Figure::median(ours),
                       Figure::median(baseline), 1.5, QStringLiteral("baseline: QSaveFile of the bytes"));
+}
+
+// The document has unsaved changes, so a snapshot of it is kept for recovery
+// after a crash. The UI thread only takes the text; typing meanwhile is
+// timed against typing with no snapshot under way, and the snapshot against
+// QSaveFile writing the same bytes.
+void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recovery)
+{
+    bool writing = false;
+    QElapsedTimer snapshotClock;
+    double snapshotTime = 0;
+    const QMetaObject::Connection done = QObject::connect(recovery, &CrashRecovery::written, recovery, [&](frmDocument *) {
+        snapshotTime = milliseconds(snapshotClock);
+        writing = false;
+    });
+    const auto startSnapshot = [&](Samples *taking) {
+        writing = true;
+        snapshotClock.start();
+        recovery->snapshotNow(document);
+        if (taking)
+            taking->add(milliseconds(snapshotClock));
+    };
+
+    const QString text = document->rtfText->toPlainText();
+    const QByteArray bytes = text.toUtf8();
+    const QString basePath = QFileInfo(m_inputs.large).absolutePath() + QStringLiteral("/snapshot-by-qsavefile");
+    const QString size = InputFiles::sizeText(bytes.size());
+    Samples normal, during, snapshot, baseline, taking;
+    for (int run = 0; run < m_options.runs; ++run) {
+        // Each keystroke leaves the text as it was, but it has changes still.
+        for (int key = 0; key <= 5; ++key) {
+            if (!typeOnce(document, key > 0 ? &normal : nullptr))
+                normal.fail(QStringLiteral("timed out"));
+        }
+
+        startSnapshot(&taking);
+        if (!waitUntil([&] { return !writing; })) {
+            snapshot.fail(QStringLiteral("no snapshot written"));
+            break;
+        }
+        snapshot.add(snapshotTime);
+
+        QElapsedTimer clock;
+        clock.start();
+        QSaveFile file(basePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            baseline.fail(file.errorString());
+            break;
+        }
+        baseline.add(milliseconds(clock));
+
+        // Only keystrokes begun and ended while the writer was at work count.
+        startSnapshot(nullptr);
+        for (int key = 0; writing; ++key) {
+            Samples one;
+            if (!typeOnce(document, &one)) {
+                during.fail(QStringLiteral("timed out"));
+                break;
+            }
+            if (writing && key > 0)
+                during.add(one.median());
+        }
+        waitUntil([&] { return !writing; });
+    }
+    QObject::disconnect(done);
+    m_table->addRatio(QStringLiteral("4 keystroke in %1 while its snapshot is written").arg(size),
+                      Figure::median(during), Figure::median(normal), 1.2,
+                      QStringLiteral("baseline: keystroke with no snapshot; %1 keystrokes counted").arg(during.count()));
+    m_table->addRatio(QStringLiteral("4 snapshot of %1 for recovery").arg(size), Figure::median(snapshot),
+                      Figure::median(baseline), 1.5, QStringLiteral("baseline: QSaveFile of its bytes"));
+    m_table->addInfo(QStringLiteral("4 snapshot: text taken on the UI thread"), Figure::median(taking), Figure::none(),
+                     QStringLiteral("the one pause typing sees"));
+}
+
+// A text of the same size that no file holds (typed, pasted, or from a file
+// the editor had to convert) is taken from the window a piece at a time; the
+// longest the window answers nothing meanwhile is what typing would feel.
+void DocumentCases::recoveryWithoutFile(frmDocument *loaded, CrashRecovery *recovery)
+{
+    const QString text = loaded->rtfText->toPlainText();
+    const QString name = QStringLiteral("4 snapshot of %1 with no file").arg(InputFiles::sizeText(text.toUtf8().size()));
+    frmDocument *document = freshDocument();
+    document->rtfText->setPlainText(text);
+    Settle::untilRepainted(viewport(document));
+    if (!typeOnce(document, nullptr)) {
+        m_table->addInfo(name + QStringLiteral(": longest pause"), Figure::failed(QStringLiteral("timed out")),
+                         Figure::none());
+        return;
+    }
+    bool writing = false;
+    const QMetaObject::Connection done
+        = QObject::connect(recovery, &CrashRecovery::written, recovery, [&](frmDocument *) { writing = false; });
+    Samples longest, whole;
+    for (int run = 0; run < m_options.runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        double pause = 0;
+        writing = true;
+        QElapsedTimer step;
+        step.start();
+        recovery->snapshotNow(document);
+        pause = milliseconds(step);
+        while (writing && clock.elapsed() < Settle::DefaultTimeoutMs) {
+            step.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            pause = qMax(pause, milliseconds(step));
+        }
+        if (writing) {
+            longest.fail(QStringLiteral("no snapshot written"));
+            break;
+        }
+        whole.add(milliseconds(clock));
+        longest.add(pause);
+    }
+    QObject::disconnect(done);
+    m_table->addInfo(name + QStringLiteral(": longest pause"), Figure::median(longest), Figure::none(),
+                     longest.failed() ? QString() : QStringLiteral("worst run %1 ms").arg(longest.max(), 0, 'f', 1));
+    m_table->addInfo(name + QStringLiteral(": whole snapshot"), Figure::median(whole), Figure::none(),
+                     QStringLiteral("taken in pieces, then written"));
 }
 
 void DocumentCases::selectionMarkup()

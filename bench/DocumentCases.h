@@ -4,6 +4,7 @@
 #include "InputFiles.h"
 #include "Samples.h"
 
+class CrashRecovery;
 class ResultTable;
 class frmDocument;
 class frmMain;
@@ -25,6 +26,8 @@ private:
     void keystrokes(frmDocument *document, frmDocument *blank);
     Samples resizeRepeatedly(frmDocument *document);
     void save(frmDocument *document);
+    void recoverySnapshot(frmDocument *document, CrashRecovery *recovery);
+    void recoveryWithoutFile(frmDocument *document, CrashRecovery *recovery);
     void selectionMarkup();
 
     frmDocument *freshDocument();

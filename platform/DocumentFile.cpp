@@ -151,6 +151,35 @@ void DocumentFile::textChanged()
         m_bytes = QByteArray();
 }
 
+bool DocumentFile::snapshot(const Parts &parts, TextSnapshot *snapshot)
+{
+    if (!m_keeping)
+        return false;
+    const qsizetype mark = qMin(m_format.byteOrderMark ? qsizetype(3) : 0, m_bytes.size());
+    const QByteArrayView body = QByteArrayView(m_bytes).sliced(mark);
+    snapshot->setBytes(m_bytes, m_format.lineEnding == QLatin1String("\r\n"));
+    bool fits = true;
+    parts([snapshot](QStringView piece) { snapshot->addText(piece); },
+          [&](qsizetype from, qsizetype to) {
+              const qsizetype begin = from <= to ? m_positions.offset(body, from) : -1;
+              const qsizetype end = begin >= 0 ? m_positions.offset(body, to) : -1;
+              if (end < 0)
+                  fits = false;
+              else if (fits)
+                  snapshot->addBytes(mark + begin, mark + end);
+          });
+    return fits;
+}
+
+void DocumentFile::setFormat(const TextFormat &format)
+{
+    m_format = format;
+    m_bytes = QByteArray();
+    m_textDigest.clear();
+    m_unchanged = false;
+    m_keeping = false;
+}
+
 void DocumentFile::textReplaced()
 {
     m_keeping = false;

@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/TextFile.h"
+#include "platform/TextSnapshot.h"
 #include "platform/Utf8Positions.h"
 
 #include <QByteArray>
@@ -35,12 +36,18 @@ public:
     // without encoding them again.
     bool keepsLoadedText() const { return m_keeping; }
 
+    // The text, handed over as for a save, as a snapshot that shares the
+    // loaded bytes for the stretches it keeps; false when none are kept.
+    bool snapshot(const Parts &text, TextSnapshot *snapshot);
+
     // The text is no longer the one last loaded or saved.
     void textChanged();
     // Nor anything of it: the whole text was replaced.
     void textReplaced();
 
     const TextFormat &format() const { return m_format; }
+    // The text is no longer the one last loaded, and saves in this format.
+    void setFormat(const TextFormat &format);
 
 private:
     TextCodec::Parts keptParts(const Parts &parts, bool *fits);

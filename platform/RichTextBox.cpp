@@ -462,6 +462,37 @@ FileResult RichTextBox::SaveFile(const QString &path)
     return result;
 }
 
+bool RichTextBox::keptSnapshot(TextSnapshot *snapshot)
+{
+    if (!m_file.keepsLoadedText())
+        return false;
+    const QTextDocument *document = this->document();
+    const DocumentFile::Parts parts = [document](const std::function<void(QStringView)> &take,
+                                                 const std::function<void(qsizetype, qsizetype)> &keep) {
+        BlockOrigins::read(document, take, keep);
+    };
+    TextSnapshot kept;
+    if (!m_file.snapshot(parts, &kept))
+        return false;
+    *snapshot = std::move(kept);
+    return true;
+}
+
+QString RichTextBox::textPiece(int from, int length, int *next) const
+{
+    const QTextDocument *document = this->document();
+    const int end = BlockText::endPosition(document);
+    int to = end;
+    if (from + length < end) {
+        const QTextBlock block = document->findBlock(from + length);
+        to = block.position();
+        if (to <= from)
+            to = block.next().isValid() ? block.next().position() : end;
+    }
+    *next = to >= end ? -1 : to;
+    return BlockText::text(document, from, to);
+}
+
 namespace {
 
 constexpr qreal PointsPerInch = 72.0;

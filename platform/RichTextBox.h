@@ -67,7 +67,19 @@ public:
     FileResult SaveFile(const QString &path);
 
     const TextFormat &fileFormat() const { return m_file.format(); }
-    // A file is still coming into the control, a step at a time.
+    // The text is to be saved in this format from now on, as if it had been
+    // loaded from a file that had it.
+    void setFileFormat(const TextFormat &format) { m_file.setFormat(format); }
+    // The text as it is now, for another thread to read at leisure, where
+    // it can be had cheaply: its blocks that are still as they were loaded
+    // come from the file's bytes. False when the text has nothing of a file.
+    bool keptSnapshot(TextSnapshot *snapshot);
+    // A piece of the text, lines separated by '\n', from a position where a
+    // block begins to about length characters on, where a block begins again
+    // or the text ends; next is where the next piece begins, or -1 when the
+    // text ends. Pieces taken one after another make the whole text.
+    QString textPiece(int from, int length, int *next) const;
+    // A file is still coming in.
     bool isLoading() const { return m_loading; }
 
     // The whole text, lines separated by '\n', and replacing it as a load

@@ -66,6 +66,7 @@ frmDocument *frmMain::NewDocumentWindow()
     auto *document = new frmDocument;
     document->setCaption(QStringLiteral("Document %1").arg(DocumentSerial));
     m_unsavedChanges->watch(document);
+    emit documentCreated(document);
     QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
     document->show();

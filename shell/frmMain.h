@@ -39,6 +39,10 @@ public:
     QMenu *createPopupMenu() override { return nullptr; }
     CommonDialog *dlgCommonDialog() const { return m_dlgCommonDialog; }
 
+signals:
+    // A new document window, before it is shown.
+    void documentCreated(frmDocument *document);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

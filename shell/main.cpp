@@ -1,6 +1,9 @@
+#include "documents/CrashRecovery.h"
 #include "platform/AppInfo.h"
 #include "platform/CaretBlink.h"
 #include "shell/CommandLine.h"
+#include "shell/Module1.h"
+#include "shell/frmMain.h"
 
 #include <QApplication>
 
@@ -18,5 +21,8 @@ int main(int argc, char *argv[])
     CaretBlink::limitToOncePerSecond();
     if (const std::optional<int> exitCode = CommandLine::start(QCoreApplication::arguments()))
         return *exitCode;
+    // Once the start-up has run its course: documents are kept from now on,
+    // and what a crash left behind is offered.
+    CrashRecovery::begin(Module1::MainWindow);
     return app.exec();
 }
