@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/BlockSplitter.h"
+#include "platform/LineIndex.h"
 
 #include <QList>
 #include <QString>
 #include <QTextCursor>
+
+#include <vector>
 
 class QTextDocument;
 
@@ -19,13 +22,14 @@ class BlockFiller
 {
 public:
     // Lines are '\n' alone in text; see BlockText::withNewlines.
-    // lineSeparators tells whether it holds any U+2028. With origins, each
-    // block remembers where in text it began (see BlockOrigins).
-    BlockFiller(QTextDocument *document, QString text, bool lineSeparators, bool origins = false);
+    // lineSeparators tells whether it holds any U+2028. Each block made is
+    // told to made, in order, with where in text it began when origins.
+    BlockFiller(QTextDocument *document, QString text, bool lineSeparators, const BlockLimits &limits,
+                bool origins, std::vector<LineIndex::Block> *made);
     // At the cursor, as BlockText::insert puts it: the blocks the text begins
     // take the marks joins gives them, the one the cursor is in keeps its
     // own, and groups tells whether lines share blocks.
-    BlockFiller(const QTextCursor &cursor, QString text, bool joins, bool groups);
+    BlockFiller(const QTextCursor &cursor, QString text, bool joins, bool groups, const BlockLimits &limits);
 
     bool atEnd() const { return m_splitter.atEnd(); }
     // Adds the blocks that hold about the next this many characters.
@@ -46,6 +50,7 @@ private:
     const bool m_joins;
     const bool m_groups;
     const bool m_origins;
+    std::vector<LineIndex::Block> *const m_made;
     BlockSplitter m_splitter;
     QTextCursor m_cursor;
     // Whether the cursor's block has the marks of a block that begins with a

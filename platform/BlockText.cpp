@@ -188,9 +188,36 @@ void ungroup(QTextCursor &cursor)
 
 } // namespace
 
-void insert(QTextCursor &cursor, const QString &text)
+bool groupingDiffers(const QTextDocument *document, int from, int to)
 {
+    return joinsLines(document->findBlock(from)) != joinsLines(document->findBlock(to));
+}
+
+void removeSelection(QTextCursor &cursor)
+{
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    // What is left of the two blocks becomes one, with one block's format:
+    // if only one of them groups lines, it gives its lines blocks of their
+    // own first, so that no separator changes its meaning.
+    if (groupingDiffers(cursor.document(), start, end)) {
+        QTextCursor ungrouping = cursor;
+        ungrouping.setPosition(joinsLines(cursor.document()->findBlock(start)) ? start : end);
+        ungroup(ungrouping);
+    }
+    const QTextBlock first = cursor.document()->findBlock(start);
+    const bool fromBlockStart = start == first.position() && cursor.selectionEnd() >= first.position() + first.length();
+    const bool continues = continuesLine(first);
     cursor.removeSelectedText();
+    if (fromBlockStart && continuesLine(cursor.block()) != continues) {
+        QTextCursor formatting = cursor;
+        formatting.setBlockFormat(format(joinsLines(cursor.block()), continues));
+    }
+}
+
+void insert(QTextCursor &cursor, const QString &text, const BlockLimits &limits)
+{
+    removeSelection(cursor);
     const int start = cursor.position();
     bool joins = joinsLines(cursor.block());
     // In a block that joins lines, a line separator of the text's own would
@@ -200,7 +227,7 @@ void insert(QTextCursor &cursor, const QString &text)
         cursor.setPosition(start);
         joins = false;
     }
-    BlockFiller filler(cursor, text, joins, joins && text.size() >= BlockSplitter::GroupingThreshold);
+    BlockFiller filler(cursor, text, joins, joins && text.size() >= limits.groupingFrom, limits);
     filler.fillAll();
     cursor.setPosition(filler.position());
     // Either end can have left an empty block beside a join.

@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <functional>
 
+struct BlockLimits;
 class QTextBlock;
 class QTextBlockFormat;
 class QTextCursor;
@@ -37,7 +38,17 @@ QString withNewlines(QString text);
 // Replaces the cursor's selection with text, whose line breaks are '\n';
 // long lines are cut into blocks that continue each other, and in a block
 // that joins lines a large text's lines are grouped the same way.
-void insert(QTextCursor &cursor, const QString &text);
+void insert(QTextCursor &cursor, const QString &text, const BlockLimits &limits);
+
+// Takes the cursor's selection out, as more steps of the cursor's edit. The
+// document gives the block left after a selection that begins at a block's
+// start the format of the block the selection ended in, and with it that
+// block's cut: the line break before the selection would go too. Otherwise
+// the block left has the format of the one the selection began in, which
+// must then group lines if and only if the other did.
+void removeSelection(QTextCursor &cursor);
+// Whether one of the blocks at two positions groups lines and the other not.
+bool groupingDiffers(const QTextDocument *document, int from, int to);
 
 // Whether an edit of the text between two positions could meet a join
 // between blocks of one line, and then needs tidyJoins.

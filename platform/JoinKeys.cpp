@@ -1,16 +1,16 @@
 #include "platform/JoinKeys.h"
 
-#include "platform/BlockText.h"
+#include "platform/TextModel.h"
 
 #include <QKeyEvent>
-#include <QTextCursor>
-#include <QTextDocument>
+
+#include <optional>
 
 namespace {
 
-enum class Edit { None, DeleteBack, DeleteForward, DeleteWordBack, DeleteWordForward, Type };
+using Edit = TextModel::KeyEdit;
 
-Edit editOf(const QKeyEvent *event)
+std::optional<Edit> editOf(const QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))
         return Edit::DeleteBack;
@@ -22,7 +22,9 @@ Edit editOf(const QKeyEvent *event)
         return Edit::DeleteWordBack;
     if (event->matches(QKeySequence::DeleteEndOfWord))
         return Edit::DeleteWordForward;
-    return JoinKeys::typesText(event) ? Edit::Type : Edit::None;
+    if (JoinKeys::typesText(event))
+        return Edit::Type;
+    return std::nullopt;
 }
 
 } // namespace
@@ -43,48 +45,10 @@ bool typesText(const QKeyEvent *event)
         || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
 }
 
-bool edit(QTextCursor &cursor, const QKeyEvent *event)
+bool edit(TextModel &model, QTextCursor &cursor, const QKeyEvent *event)
 {
-    const Edit edit = editOf(event);
-    QTextDocument *document = cursor.document();
-    if (edit == Edit::None || !BlockText::nearJoin(document, cursor.selectionStart(), cursor.selectionEnd()))
-        return false;
-
-    cursor.beginEditBlock();
-    // An empty block that some other edit left beside a join goes first, so
-    // that the key meets none.
-    QTextCursor tidying(document);
-    BlockText::tidyJoins(tidying, cursor.selectionStart());
-    BlockText::tidyJoins(tidying, cursor.selectionEnd());
-    if (!cursor.hasSelection()) {
-        switch (edit) {
-        case Edit::DeleteBack:
-            cursor.setPosition(BlockText::pastJoinsBackward(document, cursor.position()));
-            cursor.deletePreviousChar();
-            break;
-        case Edit::DeleteForward:
-            cursor.setPosition(BlockText::pastJoinsForward(document, cursor.position()));
-            cursor.deleteChar();
-            break;
-        case Edit::DeleteWordBack:
-            cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            break;
-        case Edit::DeleteWordForward:
-            cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            break;
-        default:
-            break;
-        }
-    }
-    if (edit == Edit::Type)
-        BlockText::insert(cursor, event->text());
-    else
-        cursor.removeSelectedText();
-    BlockText::tidyJoins(tidying, cursor.position());
-    cursor.endEditBlock();
-    return true;
+    const std::optional<Edit> edit = editOf(event);
+    return edit && model.editNearCut(cursor, *edit, event->text());
 }
 
 } // namespace JoinKeys

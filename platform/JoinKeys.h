@@ -2,6 +2,7 @@
 
 class QKeyEvent;
 class QTextCursor;
+class TextModel;
 
 // The editing keys near a join between blocks of one line. The control's own
 // handling would delete a join as if it were a character, or merge an empty
@@ -11,7 +12,7 @@ class QTextCursor;
 namespace JoinKeys {
 
 // False for a key that is none of them, which the control then handles.
-bool edit(QTextCursor &cursor, const QKeyEvent *event);
+bool edit(TextModel &model, QTextCursor &cursor, const QKeyEvent *event);
 
 // Whether the key types text: what the control itself would insert for it.
 bool typesText(const QKeyEvent *event);

@@ -1,6 +1,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/TextCodec.h"
 #include "platform/TextFile.h"
+#include "platform/TextModel.h"
 #include "platform/Utf8Positions.h"
 #include "TestSupport.h"
 
@@ -144,6 +145,7 @@ private slots:
     void editedSaveMatchesFullEncoding_data();
     void editedSaveMatchesFullEncoding();
     void randomEditsSaveAsTheirText();
+    void highlighterStatesLeaveSavesAlone();
     void replacedTextKeepsNothing();
     void hugeBuffersHoldTheWholeFile();
 
@@ -285,6 +287,23 @@ void tst_KeptBytes::editedSaveMatchesFullEncoding()
     QCOMPARE(TestSupport::readBytes(path), expectedBytes(edit));
 }
 
+// A syntax highlighter keeps a state in every block it reads; the saved
+// bytes are the text whatever states the blocks hold.
+void tst_KeptBytes::highlighterStatesLeaveSavesAlone()
+{
+    const QString path = m_dir.filePath(QStringLiteral("states.html"));
+    QVERIFY(TestSupport::writeBytes(path, manyLines(9000).toUtf8()));
+    RichTextBox edit;
+    QVERIFY(edit.LoadFile(path).ok);
+    typeAt(edit, middleOf(edit), QStringLiteral("typed"));
+    int state = 0;
+    for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
+        block.setUserState(state++ * 37 % 1000);
+    const QByteArray expected = expectedBytes(edit);
+    QVERIFY(edit.SaveFile(path).ok);
+    QCOMPARE(TestSupport::readBytes(path), expected);
+}
+
 // Edits of every kind at random places, the joins between blocks included,
 // with a save now and then: each save is the text as the control shows it.
 void tst_KeptBytes::randomEditsSaveAsTheirText()
@@ -332,6 +351,8 @@ void tst_KeptBytes::randomEditsSaveAsTheirText()
             edit.redo();
             break;
         }
+        const QString fault = edit.model()->checkInvariants();
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(fault)));
         if (step % 10 == 9) {
             QVERIFY(edit.SaveFile(path).ok);
             QCOMPARE(TestSupport::readBytes(path), expectedBytes(edit));

@@ -2,6 +2,7 @@
 #include "platform/BlockText.h"
 #include "platform/RichTextBox.h"
 #include "platform/RtfWriter.h"
+#include "platform/TextModel.h"
 #include "TestSupport.h"
 
 #include <QClipboard>
@@ -58,10 +59,17 @@ int firstJoin(const RichTextBox &box)
     return -1;
 }
 
+void checkModel(const RichTextBox &box)
+{
+    const QString fault = box.model()->checkInvariants();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
 // Keys by name, separated by spaces; a single letter is typed.
 void press(RichTextBox &box, const QString &keys)
 {
     for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        checkModel(box);
         if (key == "Return")
             QTest::keyClick(&box, Qt::Key_Return);
         else if (key == "Shift+Return")
@@ -81,6 +89,7 @@ void press(RichTextBox &box, const QString &keys)
         else
             QTest::keyClicks(&box, key);
     }
+    checkModel(box);
 }
 
 // The document position of an offset in the text: each join before it takes
@@ -100,14 +109,18 @@ int positionOf(const RichTextBox &box, int offset)
 
 void undoAll(RichTextBox &box)
 {
-    while (box.document()->isUndoAvailable())
+    while (box.document()->isUndoAvailable()) {
         box.undo();
+        checkModel(box);
+    }
 }
 
 void redoAll(RichTextBox &box)
 {
-    while (box.document()->isRedoAvailable())
+    while (box.document()->isRedoAvailable()) {
         box.redo();
+        checkModel(box);
+    }
 }
 
 } // namespace
