@@ -20,28 +20,28 @@ bool groupsLines(const QString &text, bool lineSeparators, const BlockLimits &li
 BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparators, const BlockLimits &limits,
                          bool origins, std::vector<LineIndex::Block> *made)
     : m_text(std::move(text))
-    , m_joins(groupsLines(m_text, lineSeparators, limits))
-    , m_groups(m_joins)
+    , m_grouped(groupsLines(m_text, lineSeparators, limits))
+    , m_groupsText(m_grouped)
     , m_origins(origins)
     , m_made(made)
-    , m_splitter(m_text, m_groups ? limits.linesPerBlock : 1, limits.longestBlock)
+    , m_splitter(m_text, m_groupsText ? limits.linesPerBlock : 1, limits.longestBlock)
     , m_cursor(document)
 {
-    m_cursor.setBlockFormat(BlockText::format(m_joins, false));
+    m_cursor.setBlockFormat(BlockText::format(m_grouped, false));
 }
 
-BlockFiller::BlockFiller(const QTextCursor &cursor, QString text, bool joins, bool groups,
+BlockFiller::BlockFiller(const QTextCursor &cursor, QString text, bool grouped, bool groups,
                          const BlockLimits &limits)
     : m_text(std::move(text))
-    , m_joins(joins)
-    , m_groups(groups)
+    , m_grouped(grouped)
+    , m_groupsText(groups)
     , m_origins(false)
     , m_made(nullptr)
-    , m_splitter(m_text, m_groups ? limits.linesPerBlock : 1, limits.longestBlock)
+    , m_splitter(m_text, m_groupsText ? limits.linesPerBlock : 1, limits.longestBlock)
     , m_cursor(cursor)
 {
     m_cursor.clearSelection();
-    m_breakFormatted = m_cursor.blockFormat() == BlockText::format(m_joins, false);
+    m_breakFormatted = m_cursor.blockFormat() == BlockText::format(m_grouped, false);
 }
 
 // Runs of blocks that each start with a line break go in as one piece of text,
@@ -67,7 +67,7 @@ void BlockFiller::fill(qsizetype characters)
             m_runStart = start;
         } else if (block.continuesLine || m_lastContinues) {
             flush();
-            m_cursor.insertBlock(BlockText::format(m_joins, block.continuesLine));
+            m_cursor.insertBlock(BlockText::format(m_grouped, block.continuesLine));
             m_breakFormatted = !block.continuesLine;
             m_runStart = start;
         } else {
@@ -94,7 +94,7 @@ void BlockFiller::fillAll()
     while (!atEnd());
 }
 
-// In blocks that join lines, every line break of the run but those between
+// In blocks that group lines, every line break of the run but those between
 // its blocks becomes a line separator.
 void BlockFiller::flush()
 {
@@ -104,7 +104,7 @@ void BlockFiller::flush()
         const qsizetype length = m_runEnd - m_runStart;
         m_run.resize(length);
         QChar *data = m_run.data();
-        if (m_groups) {
+        if (m_groupsText) {
             Utf16Scan::copyReplacing(reinterpret_cast<const char16_t *>(m_text.constData()) + m_runStart, length,
                                      reinterpret_cast<char16_t *>(data), u'\n', char16_t(QChar::LineSeparator));
             for (const qsizetype at : std::as_const(m_breaks))
@@ -118,7 +118,7 @@ void BlockFiller::flush()
             // cursor stood in.
             const qsizetype first = m_breaks.first() - m_runStart;
             m_cursor.insertText(m_run.first(first));
-            m_cursor.insertBlock(BlockText::format(m_joins, false));
+            m_cursor.insertBlock(BlockText::format(m_grouped, false));
             m_breakFormatted = true;
             m_run.remove(0, first + 1);
         }

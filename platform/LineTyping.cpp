@@ -1,6 +1,6 @@
 #include "platform/LineTyping.h"
 
-#include "platform/JoinKeys.h"
+#include "platform/CutKeys.h"
 #include "platform/TextModel.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -27,7 +27,7 @@ void LineTyping::reset()
 
 bool LineTyping::type(QKeyEvent *event, const std::function<void()> &typeKey)
 {
-    if (!JoinKeys::typesText(event))
+    if (!CutKeys::typesText(event))
         return false;
     QTextDocument *document = m_edit->document();
     QTextCursor cursor = m_edit->textCursor();
@@ -42,7 +42,7 @@ bool LineTyping::type(QKeyEvent *event, const std::function<void()> &typeKey)
         if (document->findBlock(cursor.selectionEnd()) != block || cursor.selectionStart() < top)
             return false;
     } else {
-        // A key typed where the last change put text may join that change's
+        // A key typed where the last change put text may become part of that change's
         // step, and after an undo the step before it.
         const int at = cursor.position();
         if (document->isRedoAvailable() || (m_changeFrom >= 0 && m_changeFrom <= at && at <= m_changeEnd))

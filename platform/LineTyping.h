@@ -34,7 +34,7 @@ private:
 
     QPlainTextEdit *m_edit;
     TextModel *m_model;
-    // Where the last change put text, or -1: a key typed there may join the
+    // Where the last change put text, or -1: a key typed there may become part of the
     // change's step.
     int m_changeFrom = -1;
     int m_changeEnd = -1;

@@ -1,7 +1,7 @@
 #include "platform/RichTextBox.h"
 
 #include "platform/BlockText.h"
-#include "platform/JoinKeys.h"
+#include "platform/CutKeys.h"
 #include "platform/LineTyping.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
@@ -44,7 +44,7 @@ RichTextBox::RichTextBox(QWidget *parent)
     // the wrap point and lay the whole document out again each time.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Any change counts, even one that comes to no characters added or
-    // removed: an edit that puts in a break and takes out a join is one.
+    // removed: an edit that puts in a break and takes out a cut is one.
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (!m_loading)
             m_file.textChanged();
@@ -128,7 +128,7 @@ bool RichTextBox::event(QEvent *event)
     return QPlainTextEdit::event(event);
 }
 
-// The keys that would act on the join between two blocks of one line act on
+// The keys that would act on the cut between two pieces of one line act on
 // the character beyond it instead, and a line break typed is a block break,
 // never a line separator, whose meaning depends on the block.
 void RichTextBox::keyPressEvent(QKeyEvent *event)
@@ -154,7 +154,7 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
-        if (JoinKeys::edit(*m_model, cursor, event)) {
+        if (CutKeys::edit(*m_model, cursor, event)) {
             setTextCursor(cursor);
             ensureCursorVisible();
             event->accept();
@@ -163,7 +163,7 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
         if (m_typing->type(event, [this, event] { QPlainTextEdit::keyPressEvent(event); }))
             return;
     }
-    moveOverJoin(event);
+    moveOverCut(event);
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -200,9 +200,9 @@ void RichTextBox::contextMenuEvent(QContextMenuEvent *event)
     menu->exec(event->globalPos());
 }
 
-// Left and Right pass a join as if it were not there, and so pass one
+// Left and Right pass a cut as if it were not there, and so pass one
 // character at each press.
-bool RichTextBox::moveOverJoin(QKeyEvent *event)
+bool RichTextBox::moveOverCut(QKeyEvent *event)
 {
     QTextCursor cursor = textCursor();
     const bool selecting = event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar;

@@ -72,7 +72,7 @@ public:
 
     // The whole text, lines separated by '\n', and replacing it as a load
     // does, with an empty undo history. They stand in for QPlainTextEdit's
-    // own, which know nothing of blocks that join lines or continue them.
+    // own, which know nothing of blocks that group lines or continue them.
     QString toPlainText() const;
     void setPlainText(const QString &text);
     // QPlainTextEdit's own would put text past the model; these go through it.
@@ -104,7 +104,7 @@ private:
     void applyRightMargin();
     QString currentText() const;
     bool fill(QString text, bool lineSeparators, bool stepwise, bool origins = false);
-    bool moveOverJoin(QKeyEvent *event);
+    bool moveOverCut(QKeyEvent *event);
     void keepGlyphsNearCaret();
     void deleteToEndOfLine();
 

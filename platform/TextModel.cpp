@@ -40,7 +40,7 @@ LineIndex::Block TextModel::describe(const QTextBlock &block) const
     LineIndex::Block described;
     described.length = block.length();
     described.breaks = block.position() > 0 && !BlockText::continuesLine(block) ? 1 : 0;
-    if (BlockText::joinsLines(block))
+    if (BlockText::groupsLines(block))
         described.breaks += int(separatorsIn(block.text()));
     return described;
 }
@@ -90,7 +90,7 @@ int TextModel::lineOf(int position) const
     int line = before.breaks;
     if (before.position > 0 && !BlockText::continuesLine(block))
         ++line;
-    if (BlockText::joinsLines(block))
+    if (BlockText::groupsLines(block))
         line += int(separatorsIn(QStringView(block.text()).first(position - before.position)));
     return line;
 }
@@ -245,29 +245,29 @@ void TextModel::removeToLineEnd(QTextCursor &cursor)
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     BlockText::removeSelection(cursor);
     QTextCursor tidying = cursor;
-    BlockText::tidyJoins(tidying, cursor.position());
+    BlockText::tidyCuts(tidying, cursor.position());
     cursor.endEditBlock();
 }
 
 bool TextModel::editNearCut(QTextCursor &cursor, KeyEdit edit, const QString &typed)
 {
-    if (!BlockText::nearJoin(m_document, cursor.selectionStart(), cursor.selectionEnd())
+    if (!BlockText::nearCut(m_document, cursor.selectionStart(), cursor.selectionEnd())
         && !BlockText::groupingDiffers(m_document, cursor.selectionStart(), cursor.selectionEnd()))
         return false;
     cursor.beginEditBlock();
     // An empty block that some other edit left beside a cut goes first, so
     // that the key meets none.
     QTextCursor tidying(m_document);
-    BlockText::tidyJoins(tidying, cursor.selectionStart());
-    BlockText::tidyJoins(tidying, cursor.selectionEnd());
+    BlockText::tidyCuts(tidying, cursor.selectionStart());
+    BlockText::tidyCuts(tidying, cursor.selectionEnd());
     if (!cursor.hasSelection()) {
         switch (edit) {
         case KeyEdit::DeleteBack:
-            cursor.setPosition(BlockText::pastJoinsBackward(m_document, cursor.position()));
+            cursor.setPosition(BlockText::pastCutsBackward(m_document, cursor.position()));
             cursor.deletePreviousChar();
             break;
         case KeyEdit::DeleteForward:
-            cursor.setPosition(BlockText::pastJoinsForward(m_document, cursor.position()));
+            cursor.setPosition(BlockText::pastCutsForward(m_document, cursor.position()));
             cursor.deleteChar();
             break;
         case KeyEdit::DeleteWordBack:
@@ -286,24 +286,24 @@ bool TextModel::editNearCut(QTextCursor &cursor, KeyEdit edit, const QString &ty
         BlockText::insert(cursor, typed, m_limits);
     else
         BlockText::removeSelection(cursor);
-    BlockText::tidyJoins(tidying, cursor.position());
+    BlockText::tidyCuts(tidying, cursor.position());
     cursor.endEditBlock();
     return true;
 }
 
 int TextModel::pastCutsForward(int position) const
 {
-    return BlockText::pastJoinsForward(m_document, position);
+    return BlockText::pastCutsForward(m_document, position);
 }
 
 int TextModel::pastCutsBackward(int position) const
 {
-    return BlockText::pastJoinsBackward(m_document, position);
+    return BlockText::pastCutsBackward(m_document, position);
 }
 
 bool TextModel::groupsLines(int position) const
 {
-    return BlockText::joinsLines(m_document->findBlock(position));
+    return BlockText::groupsLines(m_document->findBlock(position));
 }
 
 TextModel::Span TextModel::lineInBlock(int position) const

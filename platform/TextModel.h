@@ -20,7 +20,9 @@ class QTextDocument;
 // however the blocks hold them (see BlockText: lines grouped into one block,
 // a long line cut into pieces). It answers by lines from an index that every
 // change of the document keeps up to date, in logarithmic time, and it makes
-// every change that must keep the blocks' rules.
+// every change that must keep the blocks' rules. The document tells of
+// changes when an edit block closes: until then the answers are those from
+// before it.
 class TextModel : public QObject
 {
 public:
@@ -74,10 +76,12 @@ public:
     void removeToLineEnd(QTextCursor &cursor);
 
     // The edits of a key near a cut between pieces of a line, which
-    // QTextCursor would carry out as if the cut were a character.
+    // QTextCursor would carry out as if the cut were a character, or over a
+    // selection from a block that groups lines into one that does not.
     enum class KeyEdit { DeleteBack, DeleteForward, DeleteWordBack, DeleteWordForward, Type };
-    // False, having done nothing, when no cut is near the cursor; otherwise
-    // one step of the undo history that leaves no empty block beside a cut.
+    // False, having done nothing, when the control's own handling is sound;
+    // otherwise one step of the undo history that leaves no empty block
+    // beside a cut.
     bool editNearCut(QTextCursor &cursor, KeyEdit edit, const QString &typed);
     // The same place in the text as position, past any cuts: forward to the
     // start of the next piece, or backward to the end of the one before.

@@ -31,7 +31,7 @@ QString line(int number)
     return QStringLiteral("line %1 caf\u00E9 \u6771\u4EAC \U0001F4C4 <p>text</p>").arg(number);
 }
 
-// Enough lines that the control groups them into blocks that join lines.
+// Enough lines that the control groups them into blocks that group lines.
 QString manyLines(int count)
 {
     QStringList lines;
@@ -70,7 +70,7 @@ enum class Edit {
     TypeInMiddle,
     TypeAtEnd,
     BreakInMiddle,
-    JoinTwoLines,
+    MergeTwoLines,
     DeleteAcrossBlocks,
     TypeThenUndo,
     TypeUndoRedo,
@@ -93,7 +93,7 @@ void apply(RichTextBox &edit, Edit what)
     case Edit::BreakInMiddle:
         typeAt(edit, middleOf(edit), QStringLiteral("\n"));
         break;
-    case Edit::JoinTwoLines: {
+    case Edit::MergeTwoLines: {
         const QString text = edit.toPlainText();
         const int at = int(text.indexOf(QLatin1Char('\n'), text.size() / 2));
         if (at < 0)
@@ -241,7 +241,7 @@ void tst_KeptBytes::editedSaveMatchesFullEncoding_data()
         {"type in middle", {Edit::TypeInMiddle}},
         {"type at end", {Edit::TypeAtEnd}},
         {"break in middle", {Edit::BreakInMiddle}},
-        {"join two lines", {Edit::JoinTwoLines}},
+        {"merge two lines", {Edit::MergeTwoLines}},
         {"delete across blocks", {Edit::DeleteAcrossBlocks}},
         {"type then undo", {Edit::TypeThenUndo}},
         {"type, undo, redo", {Edit::TypeUndoRedo}},
@@ -296,15 +296,15 @@ void tst_KeptBytes::highlighterStatesLeaveSavesAlone()
     RichTextBox edit;
     QVERIFY(edit.LoadFile(path).ok);
     typeAt(edit, middleOf(edit), QStringLiteral("typed"));
-    int state = 0;
+    // States that look like places in the text, the worst a save could meet.
     for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
-        block.setUserState(state++ * 37 % 1000);
+        block.setUserState(block.position());
     const QByteArray expected = expectedBytes(edit);
     QVERIFY(edit.SaveFile(path).ok);
     QCOMPARE(TestSupport::readBytes(path), expected);
 }
 
-// Edits of every kind at random places, the joins between blocks included,
+// Edits of every kind at random places, the cuts between pieces included,
 // with a save now and then: each save is the text as the control shows it.
 void tst_KeptBytes::randomEditsSaveAsTheirText()
 {
@@ -324,7 +324,7 @@ void tst_KeptBytes::randomEditsSaveAsTheirText()
     for (int step = 0; step < 200; ++step) {
         const int end = documentEnd(edit);
         int at = random.bounded(end + 1);
-        // Often right at a block's edge, where joins lie.
+        // Often right at a block's edge, where cuts lie.
         if (random.bounded(2)) {
             const QTextBlock block = edit.document()->findBlockByNumber(random.bounded(edit.document()->blockCount()));
             at = block.position() + (random.bounded(2) ? 0 : block.length() - 1);
@@ -335,7 +335,7 @@ void tst_KeptBytes::randomEditsSaveAsTheirText()
             typeAt(edit, at, pieces[random.bounded(int(std::size(pieces)))]);
             break;
         case 5:
-            // Keys act on the joins between blocks in their own way.
+            // Keys act on the cuts between pieces in their own way.
             select(edit, at, at);
             QTest::keyClick(&edit, random.bounded(2) ? Qt::Key_Backspace : Qt::Key_Delete);
             QTest::keyClick(&edit, Qt::Key_Return);

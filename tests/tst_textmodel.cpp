@@ -214,7 +214,7 @@ void tst_TextModel::edits_data()
     } rows[] = {
         {"type into a grouped line", lines, {{4, 4, QStringLiteral("X")}}},
         {"break a grouped line", lines, {{6, 6, QStringLiteral("\n")}}},
-        {"join two lines", lines, {{4, 5, QString()}}},
+        {"merge two lines", lines, {{4, 5, QString()}}},
         {"delete across groups", lines, {{1, 12, QString()}}},
         {"delete everything", lines, {{0, int(lines.size()), QString()}}},
         {"paste many lines", lines, {{3, 3, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8")}}},
@@ -224,7 +224,7 @@ void tst_TextModel::edits_data()
         {"type at a cut", cut, {{6, 6, QStringLiteral("X")}, {7, 7, QStringLiteral("\n")}}},
         {"delete a cut", cut, {{5, 7, QString()}}},
         {"delete pieces", cut, {{2, 19, QString()}}},
-        {"join pieces to a line", cut, {{20, 21, QString()}}},
+        {"merge a cut line with the next", cut, {{20, 21, QString()}}},
         {"emptied piece", cut, {{6, 12, QString()}, {0, 6, QString()}}},
         {"replace at the end", cut, {{21, 23, QStringLiteral("end\n")}}},
         {"replace from a line's start to a cut", QStringLiteral("xy\n") + cut, {{3, 10, QStringLiteral("Z")}}},

@@ -1,4 +1,4 @@
-#include "platform/JoinKeys.h"
+#include "platform/CutKeys.h"
 
 #include "platform/TextModel.h"
 
@@ -22,14 +22,14 @@ std::optional<Edit> editOf(const QKeyEvent *event)
         return Edit::DeleteWordBack;
     if (event->matches(QKeySequence::DeleteEndOfWord))
         return Edit::DeleteWordForward;
-    if (JoinKeys::typesText(event))
+    if (CutKeys::typesText(event))
         return Edit::Type;
     return std::nullopt;
 }
 
 } // namespace
 
-namespace JoinKeys {
+namespace CutKeys {
 
 bool typesText(const QKeyEvent *event)
 {
@@ -51,4 +51,4 @@ bool edit(TextModel &model, QTextCursor &cursor, const QKeyEvent *event)
     return edit && model.editNearCut(cursor, *edit, event->text());
 }
 
-} // namespace JoinKeys
+} // namespace CutKeys
