@@ -41,6 +41,12 @@ bool continuesLine(const QTextBlock &block)
     return block.blockFormat().boolProperty(ContinuesLineProperty);
 }
 
+Marks marks(const QTextBlock &block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    return {format.boolProperty(GroupsLinesProperty), format.boolProperty(ContinuesLineProperty)};
+}
+
 bool groupsLines(const QTextBlock &block)
 {
     return block.blockFormat().boolProperty(GroupsLinesProperty);

@@ -20,6 +20,13 @@ class QTextDocument;
 namespace BlockText {
 
 bool continuesLine(const QTextBlock &block);
+// Both marks, from one look at the block's format.
+struct Marks
+{
+    bool groupsLines;
+    bool continuesLine;
+};
+Marks marks(const QTextBlock &block);
 bool groupsLines(const QTextBlock &block);
 QTextBlockFormat format(bool groupsLines, bool continuesLine);
 

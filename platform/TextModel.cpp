@@ -2,6 +2,7 @@
 
 #include "platform/BlockFiller.h"
 #include "platform/BlockText.h"
+#include "platform/Utf16Scan.h"
 
 #include <QElapsedTimer>
 #include <QTextBlock>
@@ -17,7 +18,7 @@ constexpr qint64 StepInterval = 100; // milliseconds
 
 qsizetype separatorsIn(QStringView text)
 {
-    return text.count(QChar(QChar::LineSeparator));
+    return qsizetype(Utf16Scan::count(text.utf16(), text.utf16() + text.size(), char16_t(QChar::LineSeparator)));
 }
 
 } // namespace
@@ -34,13 +35,15 @@ TextModel::TextModel(QTextDocument *document, const BlockLimits &limits, QObject
 }
 
 // A block's breaks are the one before it, unless it is the first or continues
-// its line, and in a block that groups lines its separators.
-LineIndex::Block TextModel::describe(const QTextBlock &block) const
+// its line, and in a block that groups lines its separators. A large paste
+// passes every block it makes through here.
+LineIndex::Block TextModel::describe(const QTextBlock &block, bool first) const
 {
+    const BlockText::Marks marks = BlockText::marks(block);
     LineIndex::Block described;
     described.length = block.length();
-    described.breaks = block.position() > 0 && !BlockText::continuesLine(block) ? 1 : 0;
-    if (BlockText::groupsLines(block))
+    described.breaks = first || marks.continuesLine ? 0 : 1;
+    if (marks.groupsLines)
         described.breaks += int(separatorsIn(block.text()));
     return described;
 }
@@ -49,7 +52,7 @@ void TextModel::rebuild()
 {
     m_changed.clear();
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next())
-        m_changed.push_back(describe(block));
+        m_changed.push_back(describe(block, block == m_document->begin()));
     m_index.clear();
     m_index.replace(0, 1, m_changed.data(), int(m_changed.size()));
 }
@@ -70,8 +73,9 @@ void TextModel::changed(int position, int removed, int added)
     const int oldLast = m_index.blockAt(qMin(position + removed, oldEnd));
     const QTextBlock last = m_document->findBlock(qMin(position + added, newEnd));
     m_changed.clear();
-    for (QTextBlock block = m_document->findBlock(position); block.isValid(); block = block.next()) {
-        m_changed.push_back(describe(block));
+    QTextBlock block = m_document->findBlock(position);
+    for (bool first = block.position() == 0; block.isValid(); block = block.next(), first = false) {
+        m_changed.push_back(describe(block, first));
         if (block == last)
             break;
     }
@@ -335,7 +339,7 @@ QString TextModel::checkInvariants() const
     m_index.forEach([&](const LineIndex::Block &indexed) {
         if (!fault.isEmpty())
             return;
-        const LineIndex::Block scanned = describe(block);
+        const LineIndex::Block scanned = describe(block, number == 0);
         const LineIndex::Before before = m_index.before(number);
         if (indexed.length != scanned.length || indexed.breaks != scanned.breaks)
             fault = QStringLiteral("block %1 is indexed with length %2 and %3 breaks, but has %4 and %5")

@@ -111,7 +111,7 @@ public:
 private:
     void changed(int position, int removed, int added);
     void rebuild();
-    LineIndex::Block describe(const QTextBlock &block) const;
+    LineIndex::Block describe(const QTextBlock &block, bool first) const;
 
     QTextDocument *m_document;
     BlockLimits m_limits;

@@ -295,8 +295,10 @@ void tst_KeptBytes::highlighterStatesLeaveSavesAlone()
     QVERIFY(TestSupport::writeBytes(path, manyLines(9000).toUtf8()));
     RichTextBox edit;
     QVERIFY(edit.LoadFile(path).ok);
-    typeAt(edit, middleOf(edit), QStringLiteral("typed"));
-    // States that look like places in the text, the worst a save could meet.
+    select(edit, middleOf(edit), middleOf(edit) + 5);
+    edit.setSelText(QString());
+    // States that look like places in the text, the worst a save could meet:
+    // the blocks after the edit would seem to follow each other as loaded.
     for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
         block.setUserState(block.position());
     const QByteArray expected = expectedBytes(edit);
