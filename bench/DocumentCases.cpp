@@ -9,6 +9,7 @@
 #include "documents/RecoveryStore.h"
 #include "documents/frmDocument.h"
 #include "platform/RichTextBox.h"
+#include "platform/TextModel.h"
 #include "shell/frmMain.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,15 @@ bool typeCharacter(frmDocument *document, QChar character)
     return Settle::typeKey(document->rtfText, Qt::Key_X, QString(character));
 }
 
+// The control as it would be if it never grouped lines into blocks.
+frmDocument *ungrouped(frmDocument *document)
+{
+    BlockLimits limits;
+    limits.groupingFrom = std::numeric_limits<qsizetype>::max();
+    document->rtfText->model()->setLimits(limits);
+    return document;
+}
+
 // The Open command once its dialog has answered, then the user's first look
 // and first keystroke.
 bool openAndType(frmDocument *document, const QString &path, Samples *samples)
@@ -140,6 +150,28 @@ void DocumentCases::run()
         m_table->addRatio(QStringLiteral("4 snapshot"), failed, failed, 1.5);
     }
     selectionMarkup();
+    withoutGrouping();
+}
+
+// Whether grouping short lines into blocks still pays: the large file opened
+// and typed into with lines grouped and without, in turns.
+void DocumentCases::withoutGrouping()
+{
+    const QString size = InputFiles::sizeText(m_inputs.largeBytes);
+    Samples grouped, apart;
+    for (int run = 0; run < m_options.runs; ++run) {
+        if (!openAndType(freshDocument(), m_inputs.large, &grouped)
+            || !openAndType(ungrouped(freshDocument()), m_inputs.large, &apart))
+            break;
+    }
+    m_table->addInfo(QStringLiteral("10 open %1, shown, keystroke, lines not grouped").arg(size), Figure::median(apart),
+                     Figure::median(grouped), QStringLiteral("baseline: lines grouped"));
+    frmDocument *document = loadedDocument(m_inputs.large, false);
+    frmDocument *blank = m_main->NewDocumentWindow();
+    maximizeChild(blank);
+    if (document)
+        keystrokes(document, blank, QStringLiteral(", lines not grouped"));
+    delete childWindowOf(blank);
 }
 
 frmDocument *DocumentCases::freshDocument()
@@ -154,9 +186,9 @@ frmDocument *DocumentCases::freshDocument()
     return document;
 }
 
-frmDocument *DocumentCases::loadedDocument(const QString &path)
+frmDocument *DocumentCases::loadedDocument(const QString &path, bool grouped)
 {
-    frmDocument *document = freshDocument();
+    frmDocument *document = grouped ? freshDocument() : ungrouped(freshDocument());
     if (!document->rtfText->LoadFile(path).ok)
         return nullptr;
     document->setCaption(path);
@@ -231,7 +263,7 @@ bool DocumentCases::typeOnce(frmDocument *document, Samples *samples)
 // The first of each turn, which finds the caches holding the other document,
 // is not counted. The two windows share the main window, one above the
 // other, at its full width.
-void DocumentCases::keystrokes(frmDocument *document, frmDocument *blank)
+void DocumentCases::keystrokes(frmDocument *document, frmDocument *blank, const QString &kind)
 {
     constexpr int KeysPerTurn = 5;
     const QSize area = m_main->mdiArea()->viewport()->size();
@@ -267,9 +299,13 @@ void DocumentCases::keystrokes(frmDocument *document, frmDocument *blank)
         }
         if (!typed)
             ours.fail(QStringLiteral("timed out"));
-        m_table->addRatio(QStringLiteral("3 keystroke in %1 at %2")
-                              .arg(InputFiles::sizeText(m_inputs.largeBytes), QLatin1String(place.name)),
-                          Figure::median(ours), Figure::median(empty), 2, QStringLiteral("baseline: empty document"));
+        const QString name = QStringLiteral("%1 keystroke in %2 at %3%4")
+                                 .arg(kind.isEmpty() ? QStringLiteral("3") : QStringLiteral("10"),
+                                      InputFiles::sizeText(m_inputs.largeBytes), QLatin1String(place.name), kind);
+        if (kind.isEmpty())
+            m_table->addRatio(name, Figure::median(ours), Figure::median(empty), 2, QStringLiteral("baseline: empty document"));
+        else
+            m_table->addInfo(name, Figure::median(ours), Figure::median(empty), QStringLiteral("baseline: empty document"));
     }
     maximizeChild(document);
 }

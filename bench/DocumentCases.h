@@ -23,15 +23,16 @@ private:
     void openLarge();
     void openOneLine();
     bool typeOnce(frmDocument *document, Samples *samples);
-    void keystrokes(frmDocument *document, frmDocument *blank);
+    void keystrokes(frmDocument *document, frmDocument *blank, const QString &kind = QString());
     Samples resizeRepeatedly(frmDocument *document);
     void save(frmDocument *document);
     void recoverySnapshot(frmDocument *document, CrashRecovery *recovery);
     void recoveryWithoutFile(frmDocument *document, CrashRecovery *recovery);
     void selectionMarkup();
+    void withoutGrouping();
 
     frmDocument *freshDocument();
-    frmDocument *loadedDocument(const QString &path);
+    frmDocument *loadedDocument(const QString &path, bool grouped = true);
 
     frmMain *m_main;
     InputFiles m_inputs;

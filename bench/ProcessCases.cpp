@@ -98,6 +98,15 @@ void ProcessCases::memory()
     m_table->addInfo(QStringLiteral("8 peak memory while opening"),
                      Figure::of(probe.number(QStringLiteral("peakGrowthBytes")) / MB, Figure::Unit::Megabytes),
                      onDisk, QStringLiteral("peak RSS growth vs size on disk"));
+    // The same without lines grouped into blocks, against the figure above.
+    const ChildRun apart = ChildRun::run(program("bench_probe"),
+                                         {QStringLiteral("memory"), m_inputs.large, QStringLiteral("ungrouped")},
+                                         LoadTimeoutMs);
+    const Figure grouped = Figure::of(probe.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes);
+    m_table->addInfo(QStringLiteral("10 memory after opening %1, lines not grouped").arg(InputFiles::sizeText(m_inputs.largeBytes)),
+                     apart.ok ? Figure::of(apart.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes)
+                              : Figure::failed(apart.error),
+                     grouped, QStringLiteral("baseline: lines grouped"));
 }
 
 void ProcessCases::idle()

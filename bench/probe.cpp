@@ -1,7 +1,7 @@
 // Vellumark itself, started as its own main() starts it, with a way to tell
 // the benchmark when it is ready and what it then measured:
 //   bench_probe startup                      ready once document 1 has the focus
-//   bench_probe memory FILE                  memory growth from opening FILE
+//   bench_probe memory FILE [ungrouped]      memory growth from opening FILE
 //   bench_probe browser URL                  a browser window loading URL
 //   bench_probe idle FILE SECONDS [URL]      timers and CPU while left alone
 #include "BrowserOpener.h"
@@ -16,6 +16,7 @@
 #include "platform/AppInfo.h"
 #include "platform/CaretBlink.h"
 #include "platform/RichTextBox.h"
+#include "platform/TextModel.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
 
@@ -54,8 +55,13 @@ bool open(frmDocument *document, const QString &path, QString *error)
     return true;
 }
 
-int memory(const QString &path)
+int memory(const QString &path, bool grouped)
 {
+    if (!grouped) {
+        BlockLimits limits;
+        limits.groupingFrom = std::numeric_limits<qsizetype>::max();
+        activeDocument()->rtfText->model()->setLimits(limits);
+    }
     const qint64 before = ProcessStats::residentBytes();
     QElapsedTimer clock;
     clock.start();
@@ -108,14 +114,14 @@ int main(int argc, char *argv[])
     std::function<int()> measure;
     if (mode == QLatin1String("startup"))
         measure = [] { return 0; };
-    else if (mode == QLatin1String("memory") && arguments.size() == 2)
-        measure = [=] { return memory(arguments.at(1)); };
+    else if (mode == QLatin1String("memory") && (arguments.size() == 2 || arguments.value(2) == QLatin1String("ungrouped")))
+        measure = [=] { return memory(arguments.at(1), arguments.size() == 2); };
     else if (mode == QLatin1String("browser") && arguments.size() == 2)
         measure = [=] { return browser(QUrl(arguments.at(1))); };
     else if (mode == QLatin1String("idle") && arguments.size() >= 3)
         measure = [=] { return idle(arguments.at(1), arguments.at(2).toInt(), QUrl(arguments.value(3))); };
     else
-        return ChildReport::fail(QStringLiteral("usage: bench_probe startup | memory FILE | browser URL | "
+        return ChildReport::fail(QStringLiteral("usage: bench_probe startup | memory FILE [ungrouped] | browser URL | "
                                                 "idle FILE SECONDS [URL]"));
 
     ReadyWatch watch([] { return static_cast<QWidget *>(Module1::MainWindow.data()); }, documentHasFocus, [&] {

@@ -1,6 +1,5 @@
 #include "platform/BlockFiller.h"
 
-#include "platform/BlockOrigins.h"
 #include "platform/BlockText.h"
 #include "platform/Utf16Scan.h"
 
@@ -11,34 +10,38 @@
 
 namespace {
 
-bool groupsLines(const QString &text, bool lineSeparators)
+bool groupsLines(const QString &text, bool lineSeparators, const BlockLimits &limits)
 {
-    return text.size() >= BlockSplitter::GroupingThreshold && !lineSeparators;
+    return text.size() >= limits.groupingFrom && !lineSeparators;
 }
 
 } // namespace
 
-BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparators, bool origins)
+BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparators, const BlockLimits &limits,
+                         bool origins, std::vector<LineIndex::Block> *made)
     : m_text(std::move(text))
-    , m_joins(groupsLines(m_text, lineSeparators))
-    , m_groups(m_joins)
+    , m_grouped(groupsLines(m_text, lineSeparators, limits))
+    , m_groupsText(m_grouped)
     , m_origins(origins)
-    , m_splitter(m_text, m_groups ? BlockSplitter::LinesPerBlock : 1)
+    , m_made(made)
+    , m_splitter(m_text, m_groupsText ? limits.linesPerBlock : 1, limits.longestBlock)
     , m_cursor(document)
 {
-    m_cursor.setBlockFormat(BlockText::format(m_joins, false));
+    m_cursor.setBlockFormat(BlockText::format(m_grouped, false));
 }
 
-BlockFiller::BlockFiller(const QTextCursor &cursor, QString text, bool joins, bool groups)
+BlockFiller::BlockFiller(const QTextCursor &cursor, QString text, bool grouped, bool groups,
+                         const BlockLimits &limits)
     : m_text(std::move(text))
-    , m_joins(joins)
-    , m_groups(groups)
+    , m_grouped(grouped)
+    , m_groupsText(groups)
     , m_origins(false)
-    , m_splitter(m_text, m_groups ? BlockSplitter::LinesPerBlock : 1)
+    , m_made(nullptr)
+    , m_splitter(m_text, m_groupsText ? limits.linesPerBlock : 1, limits.longestBlock)
     , m_cursor(cursor)
 {
     m_cursor.clearSelection();
-    m_breakFormatted = m_cursor.blockFormat() == BlockText::format(m_joins, false);
+    m_breakFormatted = m_cursor.blockFormat() == BlockText::format(m_grouped, false);
 }
 
 // Runs of blocks that each start with a line break go in as one piece of text,
@@ -55,15 +58,16 @@ void BlockFiller::fill(qsizetype characters)
     for (bool any = false; !m_splitter.atEnd() && (!any || m_done < goal); any = true) {
         const BlockSplitter::Block block = m_splitter.next();
         const qsizetype start = block.text.data() - m_text.constData();
+        if (m_made) {
+            // Only grouped lines have their breaks inside a block.
+            const int breaks = (m_first || block.continuesLine ? 0 : 1) + block.breaks;
+            m_made->push_back({int(block.text.size()) + 1, breaks, m_origins ? int(start) : -1});
+        }
         if (m_first) {
-            if (m_origins)
-                BlockOrigins::remember(m_cursor.block(), start);
             m_runStart = start;
         } else if (block.continuesLine || m_lastContinues) {
             flush();
-            m_cursor.insertBlock(BlockText::format(m_joins, block.continuesLine));
-            if (m_origins)
-                BlockOrigins::remember(m_cursor.block(), start);
+            m_cursor.insertBlock(BlockText::format(m_grouped, block.continuesLine));
             m_breakFormatted = !block.continuesLine;
             m_runStart = start;
         } else {
@@ -90,7 +94,7 @@ void BlockFiller::fillAll()
     while (!atEnd());
 }
 
-// In blocks that join lines, every line break of the run but those between
+// In blocks that group lines, every line break of the run but those between
 // its blocks becomes a line separator.
 void BlockFiller::flush()
 {
@@ -100,7 +104,7 @@ void BlockFiller::flush()
         const qsizetype length = m_runEnd - m_runStart;
         m_run.resize(length);
         QChar *data = m_run.data();
-        if (m_groups) {
+        if (m_groupsText) {
             Utf16Scan::copyReplacing(reinterpret_cast<const char16_t *>(m_text.constData()) + m_runStart, length,
                                      reinterpret_cast<char16_t *>(data), u'\n', char16_t(QChar::LineSeparator));
             for (const qsizetype at : std::as_const(m_breaks))
@@ -108,31 +112,17 @@ void BlockFiller::flush()
         } else {
             std::copy_n(m_text.constData() + m_runStart, length, data);
         }
-        // The run's breaks each begin a block, whose text starts after it.
-        QTextBlock block = m_origins ? m_cursor.block() : QTextBlock();
-        qsizetype madeBreaks = 0;
         if (!m_breakFormatted && !m_breaks.isEmpty()) {
             // The first break is made by hand, so that the blocks after it
             // have the marks of their own kind, not those of the block the
             // cursor stood in.
             const qsizetype first = m_breaks.first() - m_runStart;
             m_cursor.insertText(m_run.first(first));
-            m_cursor.insertBlock(BlockText::format(m_joins, false));
+            m_cursor.insertBlock(BlockText::format(m_grouped, false));
             m_breakFormatted = true;
             m_run.remove(0, first + 1);
-            madeBreaks = 1;
-            if (m_origins) {
-                block = m_cursor.block();
-                BlockOrigins::remember(block, m_breaks.first() + 1);
-            }
         }
         m_cursor.insertText(m_run);
-        if (m_origins) {
-            for (qsizetype i = madeBreaks; i < m_breaks.size(); ++i) {
-                block = block.next();
-                BlockOrigins::remember(block, m_breaks.at(i) + 1);
-            }
-        }
     }
     m_breaks.clear();
     m_runStart = m_runEnd;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/BlockSplitter.h"
+#include "platform/LineIndex.h"
 
 #include <QList>
 #include <QString>
 #include <QTextCursor>
+
+#include <vector>
 
 class QTextDocument;
 
@@ -12,20 +15,21 @@ class QTextDocument;
 // one a step at a time, so that the window can go on painting while a large
 // file comes in, or at a cursor. Runs of blocks that each begin with a line
 // break go in as one piece of text, which costs the document far less than a
-// call for every block. A large text's short lines are grouped into blocks
-// that join lines, unless it holds a line separator of its own, which must
+// call for every block. A large text's short lines are grouped into blocks,
+// unless it holds a line separator of its own, which must
 // stay a character.
 class BlockFiller
 {
 public:
     // Lines are '\n' alone in text; see BlockText::withNewlines.
-    // lineSeparators tells whether it holds any U+2028. With origins, each
-    // block remembers where in text it began (see BlockOrigins).
-    BlockFiller(QTextDocument *document, QString text, bool lineSeparators, bool origins = false);
+    // lineSeparators tells whether it holds any U+2028. Each block made is
+    // told to made, in order, with where in text it began when origins.
+    BlockFiller(QTextDocument *document, QString text, bool lineSeparators, const BlockLimits &limits,
+                bool origins, std::vector<LineIndex::Block> *made);
     // At the cursor, as BlockText::insert puts it: the blocks the text begins
-    // take the marks joins gives them, the one the cursor is in keeps its
+    // take the marks grouped gives them, the one the cursor is in keeps its
     // own, and groups tells whether lines share blocks.
-    BlockFiller(const QTextCursor &cursor, QString text, bool joins, bool groups);
+    BlockFiller(const QTextCursor &cursor, QString text, bool grouped, bool groups, const BlockLimits &limits);
 
     bool atEnd() const { return m_splitter.atEnd(); }
     // Adds the blocks that hold about the next this many characters.
@@ -43,9 +47,10 @@ private:
 
     // Declared before the splitter, which reads them.
     const QString m_text;
-    const bool m_joins;
-    const bool m_groups;
+    const bool m_grouped;
+    const bool m_groupsText;
     const bool m_origins;
+    std::vector<LineIndex::Block> *const m_made;
     BlockSplitter m_splitter;
     QTextCursor m_cursor;
     // Whether the cursor's block has the marks of a block that begins with a

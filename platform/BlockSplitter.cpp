@@ -31,6 +31,7 @@ BlockSplitter::Block BlockSplitter::next()
                 m_position = size;
                 m_atEnd = true;
                 block.text = m_text.sliced(start, size - start);
+                block.breaks = lines - 1;
                 return block;
             }
             m_position = lineEnd + 1;
@@ -39,6 +40,7 @@ BlockSplitter::Block BlockSplitter::next()
             if (lines == m_linesPerBlock || m_position == size) {
                 m_nextContinues = false;
                 block.text = m_text.sliced(start, lineEnd - start);
+                block.breaks = lines - 1;
                 return block;
             }
             continue;
@@ -48,6 +50,7 @@ BlockSplitter::Block BlockSplitter::next()
             // before it ends this block.
             m_nextContinues = false;
             block.text = m_text.sliced(start, m_position - 1 - start);
+            block.breaks = lines - 1;
             return block;
         }
         const qsizetype cut = cutPoint(start);

@@ -2,6 +2,19 @@
 
 #include <QStringView>
 
+// How the edit control cuts a text into blocks.
+struct BlockLimits
+{
+    // Lines in one block at most, when lines are grouped.
+    int linesPerBlock = 16;
+    // Characters in one block at most, besides the separators between its
+    // lines; a longer line is cut into pieces.
+    qsizetype longestBlock = 2048;
+    // Texts shorter than this keep a block for each line, as the control
+    // would make them itself: they are quick to lay out in any case.
+    qsizetype groupingFrom = qsizetype(1) << 18;
+};
+
 // Cuts a text into the edit control's blocks. The control lays out, and after
 // each keystroke lays out again, a block at a time, so no block may grow
 // costly: short lines can share a block, and a line too long for one is cut
@@ -9,14 +22,9 @@
 class BlockSplitter
 {
 public:
-    // Lines in one block at most, when lines are grouped.
-    static constexpr int LinesPerBlock = 16;
-    // Characters in one block at most, besides the separators between its
-    // lines.
-    static constexpr qsizetype MaxBlockLength = 2048;
-    // Texts shorter than this keep a block for each line, as the control
-    // would make them itself: they are quick to lay out in any case.
-    static constexpr qsizetype GroupingThreshold = qsizetype(1) << 18;
+    static constexpr int LinesPerBlock = BlockLimits().linesPerBlock;
+    static constexpr qsizetype MaxBlockLength = BlockLimits().longestBlock;
+    static constexpr qsizetype GroupingThreshold = BlockLimits().groupingFrom;
 
     struct Block
     {
@@ -25,6 +33,8 @@ public:
         // No line break comes before it: it goes on with the line that the
         // block before it ended in.
         bool continuesLine = false;
+        // The '\n' in its text.
+        int breaks = 0;
     };
 
     // linesPerBlock 1 gives each line a block of its own (or several).

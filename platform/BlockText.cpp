@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int ContinuesLineProperty = QTextFormat::UserProperty + 1;
-constexpr int JoinsLinesProperty = QTextFormat::UserProperty + 2;
+constexpr int GroupsLinesProperty = QTextFormat::UserProperty + 2;
 
 // Saving passes every character of a large document through here. Stretches
 // of a fixed length, replaced without a branch, let the compiler treat many
@@ -41,18 +41,24 @@ bool continuesLine(const QTextBlock &block)
     return block.blockFormat().boolProperty(ContinuesLineProperty);
 }
 
-bool joinsLines(const QTextBlock &block)
+Marks marks(const QTextBlock &block)
 {
-    return block.blockFormat().boolProperty(JoinsLinesProperty);
+    const QTextBlockFormat format = block.blockFormat();
+    return {format.boolProperty(GroupsLinesProperty), format.boolProperty(ContinuesLineProperty)};
+}
+
+bool groupsLines(const QTextBlock &block)
+{
+    return block.blockFormat().boolProperty(GroupsLinesProperty);
 }
 
 // A mark that is off is left out, so that a plain block keeps the default
 // format that the control gives blocks of its own.
-QTextBlockFormat format(bool joinsLines, bool continuesLine)
+QTextBlockFormat format(bool groupsLines, bool continuesLine)
 {
     QTextBlockFormat format;
-    if (joinsLines)
-        format.setProperty(JoinsLinesProperty, true);
+    if (groupsLines)
+        format.setProperty(GroupsLinesProperty, true);
     if (continuesLine)
         format.setProperty(ContinuesLineProperty, true);
     return format;
@@ -93,7 +99,7 @@ void read(const QTextDocument *document, int from, int to, const std::function<v
     QString piece;
     const auto blockPiece = [&](const QTextBlock &block, int begin, int end) {
         piece = block.text();
-        if (joinsLines(block))
+        if (groupsLines(block))
             separatorsToNewlines(piece.data() + begin, piece.data() + end);
         take(QStringView(piece).sliced(begin, end - begin));
     };
@@ -116,7 +122,7 @@ QString text(const QTextDocument *document, int from, int to)
         const QString blockText = block.text();
         const char16_t *const piece = reinterpret_cast<const char16_t *>(blockText.constData()) + pieceBegin;
         const qsizetype length = pieceEnd - pieceBegin;
-        if (joinsLines(block))
+        if (groupsLines(block))
             Utf16Scan::copyReplacing(piece, length, reinterpret_cast<char16_t *>(at), QChar::LineSeparator, u'\n');
         else
             std::copy_n(piece, length, reinterpret_cast<char16_t *>(at));
@@ -131,13 +137,13 @@ int length(const QTextDocument *document, int from, int to)
 {
     if (to <= from)
         return 0;
-    int joins = 0;
+    int cuts = 0;
     QTextBlock block = document->findBlock(from);
     for (block = block.next(); block.isValid() && block.position() <= to; block = block.next()) {
         if (continuesLine(block))
-            ++joins;
+            ++cuts;
     }
-    return to - from - joins;
+    return to - from - cuts;
 }
 
 int endPosition(const QTextDocument *document)
@@ -188,28 +194,55 @@ void ungroup(QTextCursor &cursor)
 
 } // namespace
 
-void insert(QTextCursor &cursor, const QString &text)
+bool groupingDiffers(const QTextDocument *document, int from, int to)
 {
-    cursor.removeSelectedText();
-    const int start = cursor.position();
-    bool joins = joinsLines(cursor.block());
-    // In a block that joins lines, a line separator of the text's own would
-    // come out as a line break: it goes into blocks that keep it a character.
-    if (joins && text.contains(QChar::LineSeparator)) {
-        ungroup(cursor);
-        cursor.setPosition(start);
-        joins = false;
-    }
-    BlockFiller filler(cursor, text, joins, joins && text.size() >= BlockSplitter::GroupingThreshold);
-    filler.fillAll();
-    cursor.setPosition(filler.position());
-    // Either end can have left an empty block beside a join.
-    QTextCursor tidying = cursor;
-    tidyJoins(tidying, cursor.position());
-    tidyJoins(tidying, qMin(start, cursor.position()));
+    return groupsLines(document->findBlock(from)) != groupsLines(document->findBlock(to));
 }
 
-bool nearJoin(const QTextDocument *document, int from, int to)
+void removeSelection(QTextCursor &cursor)
+{
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    // What is left of the two blocks becomes one, with one block's format:
+    // if only one of them groups lines, it gives its lines blocks of their
+    // own first, so that no separator changes its meaning.
+    if (groupingDiffers(cursor.document(), start, end)) {
+        QTextCursor ungrouping = cursor;
+        ungrouping.setPosition(groupsLines(cursor.document()->findBlock(start)) ? start : end);
+        ungroup(ungrouping);
+    }
+    const QTextBlock first = cursor.document()->findBlock(start);
+    const bool fromBlockStart = start == first.position() && cursor.selectionEnd() >= first.position() + first.length();
+    const bool continues = continuesLine(first);
+    cursor.removeSelectedText();
+    if (fromBlockStart && continuesLine(cursor.block()) != continues) {
+        QTextCursor formatting = cursor;
+        formatting.setBlockFormat(format(groupsLines(cursor.block()), continues));
+    }
+}
+
+void insert(QTextCursor &cursor, const QString &text, const BlockLimits &limits)
+{
+    removeSelection(cursor);
+    const int start = cursor.position();
+    bool grouped = groupsLines(cursor.block());
+    // In a block that groups lines, a line separator of the text's own would
+    // come out as a line break: it goes into blocks that keep it a character.
+    if (grouped && text.contains(QChar::LineSeparator)) {
+        ungroup(cursor);
+        cursor.setPosition(start);
+        grouped = false;
+    }
+    BlockFiller filler(cursor, text, grouped, grouped && text.size() >= limits.groupingFrom, limits);
+    filler.fillAll();
+    cursor.setPosition(filler.position());
+    // Either end can have left an empty block beside a cut.
+    QTextCursor tidying = cursor;
+    tidyCuts(tidying, cursor.position());
+    tidyCuts(tidying, qMin(start, cursor.position()));
+}
+
+bool nearCut(const QTextDocument *document, int from, int to)
 {
     QTextBlock block = document->findBlock(from);
     if (block.previous().isValid())
@@ -229,7 +262,7 @@ LineSpan lineInBlock(const QTextDocument *document, int position)
     const QTextBlock block = document->findBlock(position);
     const int start = block.position();
     LineSpan line{start, start + block.length() - 1};
-    if (!joinsLines(block))
+    if (!groupsLines(block))
         return line;
     const QString text = block.text();
     const int offset = position - start;
@@ -258,10 +291,10 @@ QList<int> separatorsAround(const QTextDocument *document, int position)
 
 // The break goes in after the separator, so that a position at the end of the
 // line stays there, and one at the start of the next line stays at its start.
-void separatorToBreak(QTextCursor &cursor, int position, bool joins)
+void separatorToBreak(QTextCursor &cursor, int position, bool grouped)
 {
     cursor.setPosition(position + 1);
-    cursor.insertBlock(format(joins, false));
+    cursor.insertBlock(format(grouped, false));
     cursor.setPosition(position);
     cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
@@ -269,7 +302,7 @@ void separatorToBreak(QTextCursor &cursor, int position, bool joins)
 
 namespace {
 
-// One change that takes an empty block beside a join away, or false when
+// One change that takes an empty block beside a cut away, or false when
 // block needs none.
 bool tidyBlock(QTextCursor &cursor, const QTextBlock &block)
 {
@@ -278,9 +311,9 @@ bool tidyBlock(QTextCursor &cursor, const QTextBlock &block)
     const QTextBlock next = block.next();
     const QTextBlock previous = block.previous();
     if (next.isValid() && (continuesLine(block) || continuesLine(next))) {
-        // The block goes, and the one after it takes its join: nothing if
+        // The block goes, and the one after it takes its cut: nothing if
         // the block continued a line, or else its line break, in place of
-        // the join that it had.
+        // the cut that it had.
         if (!continuesLine(block)) {
             cursor.setPosition(next.position());
             cursor.setBlockFormat(block.blockFormat());
@@ -301,7 +334,7 @@ bool tidyBlock(QTextCursor &cursor, const QTextBlock &block)
 
 } // namespace
 
-void tidyJoins(QTextCursor &cursor, int position)
+void tidyCuts(QTextCursor &cursor, int position)
 {
     const QTextDocument *document = cursor.document();
     // Each change can leave another empty block beside it, but only a few.
@@ -313,7 +346,7 @@ void tidyJoins(QTextCursor &cursor, int position)
     }
 }
 
-int pastJoinsForward(const QTextDocument *document, int position)
+int pastCutsForward(const QTextDocument *document, int position)
 {
     QTextBlock block = document->findBlock(position);
     while (position == block.position() + block.length() - 1 && block.next().isValid()
@@ -324,7 +357,7 @@ int pastJoinsForward(const QTextDocument *document, int position)
     return position;
 }
 
-int pastJoinsBackward(const QTextDocument *document, int position)
+int pastCutsBackward(const QTextDocument *document, int position)
 {
     QTextBlock block = document->findBlock(position);
     while (position == block.position() && continuesLine(block) && block.previous().isValid()) {

@@ -1,7 +1,7 @@
 #include "platform/LineTyping.h"
 
-#include "platform/BlockText.h"
-#include "platform/JoinKeys.h"
+#include "platform/CutKeys.h"
+#include "platform/TextModel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -9,9 +9,10 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-LineTyping::LineTyping(QPlainTextEdit *edit)
+LineTyping::LineTyping(QPlainTextEdit *edit, TextModel *model)
     : QObject(edit)
     , m_edit(edit)
+    , m_model(model)
 {
     connect(edit->document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
         m_changeFrom = added > 0 ? from : -1;
@@ -26,13 +27,13 @@ void LineTyping::reset()
 
 bool LineTyping::type(QKeyEvent *event, const std::function<void()> &typeKey)
 {
-    if (!JoinKeys::typesText(event))
+    if (!CutKeys::typesText(event))
         return false;
     QTextDocument *document = m_edit->document();
     QTextCursor cursor = m_edit->textCursor();
-    const QTextBlock block = document->findBlock(cursor.selectionStart());
-    if (!BlockText::joinsLines(block))
+    if (!m_model->groupsLines(cursor.selectionStart()))
         return false;
+    const QTextBlock block = document->findBlock(cursor.selectionStart());
     int top = 0;
     if (cursor.hasSelection()) {
         // Typing over a selection always begins a step. One that takes
@@ -41,7 +42,7 @@ bool LineTyping::type(QKeyEvent *event, const std::function<void()> &typeKey)
         if (document->findBlock(cursor.selectionEnd()) != block || cursor.selectionStart() < top)
             return false;
     } else {
-        // A key typed where the last change put text may join that change's
+        // A key typed where the last change put text may become part of that change's
         // step, and after an undo the step before it.
         const int at = cursor.position();
         if (document->isRedoAvailable() || (m_changeFrom >= 0 && m_changeFrom <= at && at <= m_changeEnd))
@@ -56,7 +57,7 @@ bool LineTyping::type(QKeyEvent *event, const std::function<void()> &typeKey)
     const QList<int> cuts = separatorsToCut(cursor.position(), top);
     QTextCursor cutting(document);
     for (const int at : cuts)
-        BlockText::separatorToBreak(cutting, at);
+        m_model->separatorToBreak(cutting, at);
     // Before the step ends, the control brings the caret into view by the
     // blocks' layouts, which for the blocks cut are out of date until then.
     if (!cuts.isEmpty()) {
@@ -89,16 +90,15 @@ int LineTyping::firstShownPosition() const
 // of each line beside it. None before top.
 QList<int> LineTyping::separatorsToCut(int position, int top) const
 {
-    const QTextDocument *document = m_edit->document();
-    const BlockText::LineSpan line = BlockText::lineInBlock(document, position);
+    const TextModel::Span line = m_model->lineInBlock(position);
     QList<int> lines{position};
     if (line.start > 0)
         lines.prepend(line.start - 1);
-    if (line.end < BlockText::endPosition(document))
+    if (line.end < m_model->endPosition())
         lines.append(line.end + 1);
     QList<int> cuts;
     for (const int in : lines) {
-        for (const int at : BlockText::separatorsAround(document, in)) {
+        for (const int at : m_model->separatorsAround(in)) {
             if (at >= top && (cuts.isEmpty() || at > cuts.last()))
                 cuts.append(at);
         }

@@ -7,6 +7,7 @@
 
 class QKeyEvent;
 class QPlainTextEdit;
+class TextModel;
 
 // Typing into the lines of a large file, which share blocks (see BlockText).
 // The control lays out and paints a whole block after each key, so a key
@@ -18,7 +19,7 @@ class QPlainTextEdit;
 class LineTyping : public QObject
 {
 public:
-    explicit LineTyping(QPlainTextEdit *edit);
+    LineTyping(QPlainTextEdit *edit, TextModel *model);
 
     // Types the key by typeKey, the control's own handling, when it goes
     // into such a line; false, having done nothing, for any other key.
@@ -32,7 +33,8 @@ private:
     QList<int> separatorsToCut(int position, int top) const;
 
     QPlainTextEdit *m_edit;
-    // Where the last change put text, or -1: a key typed there may join the
+    TextModel *m_model;
+    // Where the last change put text, or -1: a key typed there may become part of the
     // change's step.
     int m_changeFrom = -1;
     int m_changeEnd = -1;

@@ -1,19 +1,17 @@
 #include "platform/RichTextBox.h"
 
-#include "platform/BlockFiller.h"
-#include "platform/BlockOrigins.h"
 #include "platform/BlockText.h"
-#include "platform/JoinKeys.h"
+#include "platform/CutKeys.h"
 #include "platform/LineTyping.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
+#include "platform/TextModel.h"
 #include "platform/TextPrinter.h"
 #include "platform/Twips.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -32,32 +30,13 @@ namespace {
 // A text longer than this goes into the control a step at a time, with a
 // chance to paint between steps; anything shorter is in before it shows.
 constexpr qsizetype StepwiseLength = qsizetype(1) << 21;
-constexpr qsizetype StepLength = qsizetype(1) << 18;
-constexpr qint64 PaintInterval = 100; // milliseconds
-
-// Where the line that position lies in ends: at the next line separator of a
-// block that joins lines, or else at the end of the block, going on through
-// any blocks that continue the line.
-int lineEnd(const QTextDocument *document, int position)
-{
-    for (QTextBlock block = document->findBlock(position);; block = block.next()) {
-        const int start = block.position();
-        if (BlockText::joinsLines(block)) {
-            const qsizetype at = block.text().indexOf(QChar(QChar::LineSeparator), position - start);
-            if (at >= 0)
-                return start + int(at);
-        }
-        position = start + block.length() - 1;
-        if (!block.next().isValid() || !BlockText::continuesLine(block.next()))
-            return position;
-    }
-}
 
 } // namespace
 
 RichTextBox::RichTextBox(QWidget *parent)
     : QPlainTextEdit(parent)
-    , m_typing(new LineTyping(this))
+    , m_model(new TextModel(document(), {}, this))
+    , m_typing(new LineTyping(this, m_model))
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -65,14 +44,10 @@ RichTextBox::RichTextBox(QWidget *parent)
     // the wrap point and lay the whole document out again each time.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Any change counts, even one that comes to no characters added or
-    // removed: an edit that puts in a break and takes out a join is one.
+    // removed: an edit that puts in a break and takes out a cut is one.
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (!m_loading)
             m_file.textChanged();
-    });
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        if (!m_loading)
-            BlockOrigins::forget(document(), position, position + added);
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::keepGlyphsNearCaret);
 }
@@ -153,7 +128,7 @@ bool RichTextBox::event(QEvent *event)
     return QPlainTextEdit::event(event);
 }
 
-// The keys that would act on the join between two blocks of one line act on
+// The keys that would act on the cut between two pieces of one line act on
 // the character beyond it instead, and a line break typed is a block break,
 // never a line separator, whose meaning depends on the block.
 void RichTextBox::keyPressEvent(QKeyEvent *event)
@@ -178,7 +153,7 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
-        if (JoinKeys::edit(cursor, event)) {
+        if (CutKeys::edit(*m_model, cursor, event)) {
             setTextCursor(cursor);
             ensureCursorVisible();
             event->accept();
@@ -187,7 +162,7 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
         if (m_typing->type(event, [this, event] { QPlainTextEdit::keyPressEvent(event); }))
             return;
     }
-    moveOverJoin(event);
+    moveOverCut(event);
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -223,9 +198,9 @@ void RichTextBox::contextMenuEvent(QContextMenuEvent *event)
     menu->exec(event->globalPos());
 }
 
-// Left and Right pass a join as if it were not there, and so pass one
+// Left and Right pass a cut as if it were not there, and so pass one
 // character at each press.
-bool RichTextBox::moveOverJoin(QKeyEvent *event)
+bool RichTextBox::moveOverCut(QKeyEvent *event)
 {
     QTextCursor cursor = textCursor();
     const bool selecting = event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar;
@@ -233,9 +208,9 @@ bool RichTextBox::moveOverJoin(QKeyEvent *event)
         return false;
     int to = -1;
     if (event == QKeySequence::MoveToNextChar || event == QKeySequence::SelectNextChar)
-        to = BlockText::pastJoinsForward(document(), cursor.position());
+        to = m_model->pastCutsForward(cursor.position());
     else if (event == QKeySequence::MoveToPreviousChar || event == QKeySequence::SelectPreviousChar)
-        to = BlockText::pastJoinsBackward(document(), cursor.position());
+        to = m_model->pastCutsBackward(cursor.position());
     if (to < 0 || to == cursor.position())
         return false;
     cursor.setPosition(to, selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
@@ -246,12 +221,7 @@ bool RichTextBox::moveOverJoin(QKeyEvent *event)
 void RichTextBox::deleteToEndOfLine()
 {
     QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    cursor.setPosition(lineEnd(document(), cursor.position()), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    QTextCursor tidying = cursor;
-    BlockText::tidyJoins(tidying, cursor.position());
-    cursor.endEditBlock();
+    m_model->removeToLineEnd(cursor);
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -318,7 +288,7 @@ void RichTextBox::applyRightMargin()
 
 QString RichTextBox::currentText() const
 {
-    return BlockText::text(document(), 0, BlockText::endPosition(document()));
+    return m_model->text();
 }
 
 QString RichTextBox::toPlainText() const
@@ -336,6 +306,16 @@ void RichTextBox::setPlainText(const QString &text)
     m_file.textReplaced();
 }
 
+// A line of its own after the text, as QPlainTextEdit's own puts it.
+void RichTextBox::appendPlainText(const QString &text)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    m_model->insert(cursor, document()->isEmpty() ? text : QLatin1Char('\n') + text);
+    cursor.endEditBlock();
+}
+
 // Puts the whole text in place of the control's, with no undo history. A large
 // text goes in a step at a time, and the window paints between steps but
 // takes no input, so that no command can run halfway through; false when the
@@ -346,35 +326,19 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
     m_loading = true;
     QPlainTextEdit::setPlainText(QString());
     QTextDocument *document = this->document();
-    document->setUndoRedoEnabled(false);
-    {
-        BlockFiller filler(document, std::move(text), lineSeparators, origins);
-        stepwise = stepwise && filler.total() > StepwiseLength;
-        QElapsedTimer sincePaint;
-        if (!stepwise)
-            filler.fill(filler.total());
-        // Between two paints the steps make one edit, so that the control
-        // lays out and measures the text once for them all; the edit is
-        // closed before anything paints.
-        for (QTextCursor batch(document); stepwise;) {
-            emit loadProgress(filler.done(), filler.total());
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (!self)
-                return false;
-            if (filler.atEnd())
-                break;
-            sincePaint.restart();
-            batch.beginEditBlock();
-            do
-                filler.fill(StepLength);
-            while (!filler.atEnd() && sincePaint.elapsed() < PaintInterval);
-            batch.endEditBlock();
-            // Text put in at the caret moves it along; the view stays at the
-            // start of the file.
-            setTextCursor(QTextCursor(document));
-        }
-    }
-    document->setUndoRedoEnabled(true);
+    // The steps between two paints make one edit, so that the control lays
+    // out and measures the text once for them all.
+    const bool filled = m_model->load(std::move(text), lineSeparators, origins, stepwise ? StepwiseLength : std::numeric_limits<qsizetype>::max(),
+                                      [this, &self, document](qsizetype done, qsizetype total) {
+                                          // Text put in at the caret moves it along; the view
+                                          // stays at the start of the file.
+                                          setTextCursor(QTextCursor(document));
+                                          emit loadProgress(done, total);
+                                          QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                          return !self.isNull();
+                                      });
+    if (!filled)
+        return false;
     document->setModified(false);
     setTextCursor(QTextCursor(document));
     m_typing->reset();
@@ -392,12 +356,12 @@ QString RichTextBox::SelRTF() const
     written.setFixedPitch(matched.fixedPitch());
     // Written from the blocks themselves: a copy of a large selection would
     // cost as much again.
-    const QTextDocument *document = this->document();
+    const TextModel *model = m_model;
     const QTextCursor cursor = textCursor();
     const int from = cursor.selectionStart();
     const int to = cursor.selectionEnd();
-    const RtfWriter::Pieces pieces = [document, from, to](const std::function<void(QStringView)> &take) {
-        BlockText::read(document, from, to, take);
+    const RtfWriter::Pieces pieces = [model, from, to](const std::function<void(QStringView)> &take) {
+        model->read(from, to, take);
     };
     return RtfWriter::write(pieces, to - from, written);
 }
@@ -410,14 +374,14 @@ void RichTextBox::setSelRTF(const QString &markup)
 QString RichTextBox::SelText() const
 {
     const QTextCursor cursor = textCursor();
-    return BlockText::text(document(), cursor.selectionStart(), cursor.selectionEnd());
+    return m_model->text(cursor.selectionStart(), cursor.selectionEnd());
 }
 
 void RichTextBox::setSelText(const QString &text)
 {
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
-    BlockText::insert(cursor, BlockText::withNewlines(text));
+    m_model->insert(cursor, text);
     cursor.endEditBlock();
     setTextCursor(cursor);
     // However the text came in, the caret stays in view, as after typing.
@@ -427,7 +391,7 @@ void RichTextBox::setSelText(const QString &text)
 int RichTextBox::SelLength() const
 {
     const QTextCursor cursor = textCursor();
-    return BlockText::length(document(), cursor.selectionStart(), cursor.selectionEnd());
+    return m_model->length(cursor.selectionStart(), cursor.selectionEnd());
 }
 
 FileResult RichTextBox::LoadFile(const QString &path)
@@ -446,15 +410,15 @@ FileResult RichTextBox::LoadFile(const QString &path)
 
 FileResult RichTextBox::SaveFile(const QString &path)
 {
-    const QTextDocument *document = this->document();
-    const int end = BlockText::endPosition(document);
+    const TextModel *model = m_model;
+    const int end = model->endPosition();
     // Blocks still as the file had them are written from its bytes.
-    const DocumentFile::Parts parts = [document, end](const std::function<void(QStringView)> &take,
-                                                      const std::function<void(qsizetype, qsizetype)> &keep) {
+    const DocumentFile::Parts parts = [model, end](const std::function<void(QStringView)> &take,
+                                                   const std::function<void(qsizetype, qsizetype)> &keep) {
         if (keep)
-            BlockOrigins::read(document, take, keep);
+            model->readKeeping(take, keep);
         else
-            BlockText::read(document, 0, end, take);
+            model->read(0, end, take);
     };
     const FileResult result = m_file.save(path, parts, end);
     if (result.ok)

@@ -8,13 +8,15 @@
 
 class LineTyping;
 class QMimeData;
+class TextModel;
 class QPrinter;
 
 // The document's edit control. It offers the operations the document commands
 // rely on, with lengths in twips; a refused request reports false and changes
-// nothing. Its blocks hold the text as BlockText describes: what comes out of
-// it (saving, the selection, printing, the clipboard) is always the text with
-// '\n' between lines, whichever way the blocks are cut.
+// nothing. It shows its TextModel, which holds the text and makes every change
+// to it: what comes out of it (saving, the selection, printing, the
+// clipboard) is always the text with '\n' between lines, whichever way the
+// blocks are cut.
 class RichTextBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -84,9 +86,16 @@ public:
 
     // The whole text, lines separated by '\n', and replacing it as a load
     // does, with an empty undo history. They stand in for QPlainTextEdit's
-    // own, which know nothing of blocks that join lines or continue them.
+    // own, which know nothing of blocks that group lines or continue them.
     QString toPlainText() const;
     void setPlainText(const QString &text);
+    // QPlainTextEdit's own would put text past the model; these go through it.
+    void insertPlainText(const QString &text) { setSelText(text); }
+    void appendPlainText(const QString &text);
+    void clear() { setPlainText(QString()); }
+
+    // The text, by lines. Its document is the control's document().
+    TextModel *model() const { return m_model; }
 
 signals:
     // While a large file is put into the control, now and then: how many of
@@ -109,7 +118,7 @@ private:
     void applyRightMargin();
     QString currentText() const;
     bool fill(QString text, bool lineSeparators, bool stepwise, bool origins = false);
-    bool moveOverJoin(QKeyEvent *event);
+    bool moveOverCut(QKeyEvent *event);
     void keepGlyphsNearCaret();
     void deleteToEndOfLine();
 
@@ -119,6 +128,7 @@ private:
     QSize m_wrappedFor; // the viewport's size as QPlainTextEdit last heard it
     DocumentFile m_file;
     bool m_loading = false;
+    TextModel *m_model;
     LineTyping *m_typing;
     QTextCursor m_glyphsKept{document()}; // in the block whose glyphs are kept
 };

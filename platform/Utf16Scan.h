@@ -38,6 +38,22 @@ inline const char16_t *findAny(const char16_t *from, const char16_t *to, const c
     return to;
 }
 
+// How many of the units from from to to are unit.
+inline std::size_t count(const char16_t *from, const char16_t *to, char16_t unit)
+{
+    std::size_t found = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(unit));
+    for (; to - from >= 8; from += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        found += unsigned(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(eight, wanted))))) / 2;
+    }
+#endif
+    for (; from != to; ++from)
+        found += *from == unit ? 1 : 0;
+    return found;
+}
+
 // Copies length units from from to to, each before made after on the way;
 // from and to may be the same place, but must not overlap otherwise.
 inline void copyReplacing(const char16_t *from, std::size_t length, char16_t *to, char16_t before, char16_t after)

@@ -1,6 +1,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/TextCodec.h"
 #include "platform/TextFile.h"
+#include "platform/TextModel.h"
 #include "platform/Utf8Positions.h"
 #include "TestSupport.h"
 
@@ -30,7 +31,7 @@ QString line(int number)
     return QStringLiteral("line %1 caf\u00E9 \u6771\u4EAC \U0001F4C4 <p>text</p>").arg(number);
 }
 
-// Enough lines that the control groups them into blocks that join lines.
+// Enough lines that the control groups them into blocks that group lines.
 QString manyLines(int count)
 {
     QStringList lines;
@@ -69,7 +70,7 @@ enum class Edit {
     TypeInMiddle,
     TypeAtEnd,
     BreakInMiddle,
-    JoinTwoLines,
+    MergeTwoLines,
     DeleteAcrossBlocks,
     TypeThenUndo,
     TypeUndoRedo,
@@ -92,7 +93,7 @@ void apply(RichTextBox &edit, Edit what)
     case Edit::BreakInMiddle:
         typeAt(edit, middleOf(edit), QStringLiteral("\n"));
         break;
-    case Edit::JoinTwoLines: {
+    case Edit::MergeTwoLines: {
         const QString text = edit.toPlainText();
         const int at = int(text.indexOf(QLatin1Char('\n'), text.size() / 2));
         if (at < 0)
@@ -144,6 +145,7 @@ private slots:
     void editedSaveMatchesFullEncoding_data();
     void editedSaveMatchesFullEncoding();
     void randomEditsSaveAsTheirText();
+    void highlighterStatesLeaveSavesAlone();
     void replacedTextKeepsNothing();
     void hugeBuffersHoldTheWholeFile();
 
@@ -239,7 +241,7 @@ void tst_KeptBytes::editedSaveMatchesFullEncoding_data()
         {"type in middle", {Edit::TypeInMiddle}},
         {"type at end", {Edit::TypeAtEnd}},
         {"break in middle", {Edit::BreakInMiddle}},
-        {"join two lines", {Edit::JoinTwoLines}},
+        {"merge two lines", {Edit::MergeTwoLines}},
         {"delete across blocks", {Edit::DeleteAcrossBlocks}},
         {"type then undo", {Edit::TypeThenUndo}},
         {"type, undo, redo", {Edit::TypeUndoRedo}},
@@ -285,7 +287,26 @@ void tst_KeptBytes::editedSaveMatchesFullEncoding()
     QCOMPARE(TestSupport::readBytes(path), expectedBytes(edit));
 }
 
-// Edits of every kind at random places, the joins between blocks included,
+// A syntax highlighter keeps a state in every block it reads; the saved
+// bytes are the text whatever states the blocks hold.
+void tst_KeptBytes::highlighterStatesLeaveSavesAlone()
+{
+    const QString path = m_dir.filePath(QStringLiteral("states.html"));
+    QVERIFY(TestSupport::writeBytes(path, manyLines(9000).toUtf8()));
+    RichTextBox edit;
+    QVERIFY(edit.LoadFile(path).ok);
+    select(edit, middleOf(edit), middleOf(edit) + 5);
+    edit.setSelText(QString());
+    // States that look like places in the text, the worst a save could meet:
+    // the blocks after the edit would seem to follow each other as loaded.
+    for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
+        block.setUserState(block.position());
+    const QByteArray expected = expectedBytes(edit);
+    QVERIFY(edit.SaveFile(path).ok);
+    QCOMPARE(TestSupport::readBytes(path), expected);
+}
+
+// Edits of every kind at random places, the cuts between pieces included,
 // with a save now and then: each save is the text as the control shows it.
 void tst_KeptBytes::randomEditsSaveAsTheirText()
 {
@@ -305,7 +326,7 @@ void tst_KeptBytes::randomEditsSaveAsTheirText()
     for (int step = 0; step < 200; ++step) {
         const int end = documentEnd(edit);
         int at = random.bounded(end + 1);
-        // Often right at a block's edge, where joins lie.
+        // Often right at a block's edge, where cuts lie.
         if (random.bounded(2)) {
             const QTextBlock block = edit.document()->findBlockByNumber(random.bounded(edit.document()->blockCount()));
             at = block.position() + (random.bounded(2) ? 0 : block.length() - 1);
@@ -316,7 +337,7 @@ void tst_KeptBytes::randomEditsSaveAsTheirText()
             typeAt(edit, at, pieces[random.bounded(int(std::size(pieces)))]);
             break;
         case 5:
-            // Keys act on the joins between blocks in their own way.
+            // Keys act on the cuts between pieces in their own way.
             select(edit, at, at);
             QTest::keyClick(&edit, random.bounded(2) ? Qt::Key_Backspace : Qt::Key_Delete);
             QTest::keyClick(&edit, Qt::Key_Return);
@@ -332,6 +353,8 @@ void tst_KeptBytes::randomEditsSaveAsTheirText()
             edit.redo();
             break;
         }
+        const QString fault = edit.model()->checkInvariants();
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(fault)));
         if (step % 10 == 9) {
             QVERIFY(edit.SaveFile(path).ok);
             QCOMPARE(TestSupport::readBytes(path), expectedBytes(edit));

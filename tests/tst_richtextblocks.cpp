@@ -2,6 +2,7 @@
 #include "platform/BlockText.h"
 #include "platform/RichTextBox.h"
 #include "platform/RtfWriter.h"
+#include "platform/TextModel.h"
 #include "TestSupport.h"
 
 #include <QClipboard>
@@ -49,7 +50,7 @@ void select(RichTextBox &box, int from, int to)
 }
 
 // The position where the first block that continues a line starts.
-int firstJoin(const RichTextBox &box)
+int firstCut(const RichTextBox &box)
 {
     for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
         if (BlockText::continuesLine(block))
@@ -58,10 +59,17 @@ int firstJoin(const RichTextBox &box)
     return -1;
 }
 
+void checkModel(const RichTextBox &box)
+{
+    const QString fault = box.model()->checkInvariants();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
 // Keys by name, separated by spaces; a single letter is typed.
 void press(RichTextBox &box, const QString &keys)
 {
     for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        checkModel(box);
         if (key == "Return")
             QTest::keyClick(&box, Qt::Key_Return);
         else if (key == "Shift+Return")
@@ -81,33 +89,38 @@ void press(RichTextBox &box, const QString &keys)
         else
             QTest::keyClicks(&box, key);
     }
+    checkModel(box);
 }
 
-// The document position of an offset in the text: each join before it takes
+// The document position of an offset in the text: each cut before it takes
 // a position but no character.
 int positionOf(const RichTextBox &box, int offset)
 {
-    int joins = 0;
+    int cuts = 0;
     for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
         if (BlockText::continuesLine(block))
-            ++joins;
-        const int start = block.position() - joins;
+            ++cuts;
+        const int start = block.position() - cuts;
         if (offset < start + block.length())
-            return offset + joins;
+            return offset + cuts;
     }
     return -1;
 }
 
 void undoAll(RichTextBox &box)
 {
-    while (box.document()->isUndoAvailable())
+    while (box.document()->isUndoAvailable()) {
         box.undo();
+        checkModel(box);
+    }
 }
 
 void redoAll(RichTextBox &box)
 {
-    while (box.document()->isRedoAvailable())
+    while (box.document()->isRedoAvailable()) {
         box.redo();
+        checkModel(box);
+    }
 }
 
 } // namespace
@@ -124,11 +137,11 @@ private slots:
 
     void fileBecomesBlocks_data();
     void fileBecomesBlocks();
-    void editAtJoin_data();
-    void editAtJoin();
-    void emptiedBlockBesideJoin_data();
-    void emptiedBlockBesideJoin();
-    void selectionAcrossJoin();
+    void editAtCut_data();
+    void editAtCut();
+    void emptiedBlockBesideCut_data();
+    void emptiedBlockBesideCut();
+    void selectionAcrossCut();
     void pasteIntoContinuation();
     void editGroupedLines_data();
     void editGroupedLines();
@@ -198,17 +211,17 @@ void tst_RichTextBlocks::splitter()
 
     BlockSplitter splitter(text, linesPerBlock, maxLength);
     QStringList found;
-    QString joined;
+    QString whole;
     while (!splitter.atEnd() && found.size() <= blocks.size()) {
         const BlockSplitter::Block block = splitter.next();
         QString shown = block.text.toString();
         found << (block.continuesLine ? QStringLiteral("+") : QString()) + shown.replace(u'\n', u'/');
-        if (!joined.isEmpty() || found.size() > 1)
-            joined += block.continuesLine ? QString() : QStringLiteral("\n");
-        joined += block.text;
+        if (!whole.isEmpty() || found.size() > 1)
+            whole += block.continuesLine ? QString() : QStringLiteral("\n");
+        whole += block.text;
     }
     QCOMPARE(found, blocks);
-    QCOMPARE(joined, text);
+    QCOMPARE(whole, text);
 }
 
 // A file opens as blocks that each stay cheap to lay out, and still shows and
@@ -242,7 +255,7 @@ void tst_RichTextBlocks::fileBecomesBlocks()
     int lines = 0;
     for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
         QVERIFY(block.length() - 1 <= BlockSplitter::MaxBlockLength + BlockSplitter::LinesPerBlock);
-        QCOMPARE(BlockText::joinsLines(block), grouped);
+        QCOMPARE(BlockText::groupsLines(block), grouped);
         if (!BlockText::continuesLine(block))
             ++lines;
         lines += block.text().count(QChar(QChar::LineSeparator)) * grouped;
@@ -264,14 +277,14 @@ void tst_RichTextBlocks::fileBecomesBlocks()
     QCOMPARE(TestSupport::readBytes(copy), bytes);
 }
 
-// Each row acts at the join between a long line's first two blocks, placed at
+// Each row acts at the cut between a long line's first two pieces, placed at
 // the end of the first (0) or the start of the second (1), and then changes
-// the line at the join's place as given.
-void tst_RichTextBlocks::editAtJoin_data()
+// the line at the cut's place as given.
+void tst_RichTextBlocks::editAtCut_data()
 {
     QTest::addColumn<int>("side");
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<int>("at"); // from the join
+    QTest::addColumn<int>("at"); // from the cut
     QTest::addColumn<int>("removed");
     QTest::addColumn<QString>("inserted");
     QTest::addColumn<int>("selected");
@@ -295,7 +308,7 @@ void tst_RichTextBlocks::editAtJoin_data()
     QTest::newRow("typing over the character past it") << 0 << "Shift+Right y" << 0 << 1 << "y" << 0;
 }
 
-void tst_RichTextBlocks::editAtJoin()
+void tst_RichTextBlocks::editAtCut()
 {
     QFETCH(int, side);
     QFETCH(QString, keys);
@@ -310,11 +323,11 @@ void tst_RichTextBlocks::editAtJoin()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const QString path = load(box, text.toUtf8());
     QVERIFY(!path.isEmpty());
-    const int join = firstJoin(box);
-    QVERIFY(join > 0);
-    const int logical = join - 1; // where the join lies in the text
+    const int cut = firstCut(box);
+    QVERIFY(cut > 0);
+    const int logical = cut - 1; // where the cut lies in the text
 
-    place(box, side == 0 ? join - 1 : join);
+    place(box, side == 0 ? cut - 1 : cut);
     press(box, keys);
     QCOMPARE(box.SelLength(), qAbs(selected));
     if (selected != 0)
@@ -334,9 +347,9 @@ void tst_RichTextBlocks::editAtJoin()
     QCOMPARE(TestSupport::readBytes(path), edited.toUtf8());
 }
 
-// A block beside a join whose text is all taken out leaves no trace: the next
+// A block beside a cut whose text is all taken out leaves no trace: the next
 // key acts on the text as the user sees it.
-void tst_RichTextBlocks::emptiedBlockBesideJoin_data()
+void tst_RichTextBlocks::emptiedBlockBesideCut_data()
 {
     QTest::addColumn<int>("which"); // 0: the line's first block, 1: the one that continues it
     QTest::addColumn<QString>("keys");
@@ -348,14 +361,14 @@ void tst_RichTextBlocks::emptiedBlockBesideJoin_data()
     QTest::newRow("first, then Delete") << 0 << "Delete Delete" << 0 << 1 << "";
     QTest::newRow("first, then Enter") << 0 << "Delete Return" << 0 << 0 << "\n";
     QTest::newRow("first, typed over") << 0 << "y" << 0 << 0 << "y";
-    QTest::newRow("first, then a selection past the join") << 0 << "Delete Shift+Right Shift+Right Delete" << 0 << 2 << "";
+    QTest::newRow("first, then a selection past the cut") << 0 << "Delete Shift+Right Shift+Right Delete" << 0 << 2 << "";
     QTest::newRow("continuation, then Backspace") << 1 << "Backspace Backspace" << -1 << 1 << "";
     QTest::newRow("continuation, then Delete") << 1 << "Delete Delete" << 0 << 1 << "";
     QTest::newRow("continuation, then Enter") << 1 << "Backspace Return" << 0 << 0 << "\n";
-    QTest::newRow("continuation, then a selection back past the join") << 1 << "Delete Shift+Left Shift+Left Delete" << -2 << 2 << "";
+    QTest::newRow("continuation, then a selection back past the cut") << 1 << "Delete Shift+Left Shift+Left Delete" << -2 << 2 << "";
 }
 
-void tst_RichTextBlocks::emptiedBlockBesideJoin()
+void tst_RichTextBlocks::emptiedBlockBesideCut()
 {
     QFETCH(int, which);
     QFETCH(QString, keys);
@@ -369,9 +382,9 @@ void tst_RichTextBlocks::emptiedBlockBesideJoin()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const QString path = load(box, text.toUtf8());
     QVERIFY(!path.isEmpty());
-    const int join = firstJoin(box);
-    QVERIFY(join > 0);
-    const QTextBlock block = box.document()->findBlock(which == 0 ? join - 1 : join);
+    const int cut = firstCut(box);
+    QVERIFY(cut > 0);
+    const QTextBlock block = box.document()->findBlock(which == 0 ? cut - 1 : cut);
     const int from = block.position();
     const int to = from + block.length() - 1;
     const int logical = which == 0 ? from : from - 1;
@@ -390,21 +403,21 @@ void tst_RichTextBlocks::emptiedBlockBesideJoin()
     QCOMPARE(box.toPlainText(), edited);
 }
 
-// The text that leaves the control, by any road, has no break at a join.
-void tst_RichTextBlocks::selectionAcrossJoin()
+// The text that leaves the control, by any road, has no break at a cut.
+void tst_RichTextBlocks::selectionAcrossCut()
 {
     const QString text = oneLine(9000);
     RichTextBox box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QVERIFY(!load(box, text.toUtf8()).isEmpty());
-    const int join = firstJoin(box);
-    QVERIFY(join > 0);
-    // Before the join a position is the text's offset; the join itself takes
+    const int cut = firstCut(box);
+    QVERIFY(cut > 0);
+    // Before the cut a position is the text's offset; the cut itself takes
     // a position but no character.
-    const QString expected = text.mid(join - 5, 10);
+    const QString expected = text.mid(cut - 5, 10);
 
-    select(box, join - 5, join + 5 + 1);
+    select(box, cut - 5, cut + 5 + 1);
     QCOMPARE(box.SelText(), expected);
     QCOMPARE(box.SelLength(), 10);
 
@@ -429,11 +442,11 @@ void tst_RichTextBlocks::pasteIntoContinuation()
     RichTextBox box;
     const QString path = load(box, text.toUtf8());
     QVERIFY(!path.isEmpty());
-    const int join = firstJoin(box);
-    QVERIFY(join > 0);
-    const int logical = join - 1 + 20;
+    const int cut = firstCut(box);
+    QVERIFY(cut > 0);
+    const int logical = cut - 1 + 20;
 
-    place(box, join + 20);
+    place(box, cut + 20);
     box.setSelText(QStringLiteral("one\r\ntwo\nthree"));
     QString edited = text;
     edited.insert(logical, QStringLiteral("one\ntwo\nthree"));
@@ -454,7 +467,7 @@ void tst_RichTextBlocks::pasteIntoContinuation()
     QCOMPARE(box.toPlainText(), text);
 }
 
-// In blocks that join lines, each key acts on the lines as the user sees them.
+// In blocks that group lines, each key acts on the lines as the user sees them.
 void tst_RichTextBlocks::editGroupedLines_data()
 {
     QTest::addColumn<int>("line"); // placed at the start of this line
@@ -462,8 +475,8 @@ void tst_RichTextBlocks::editGroupedLines_data()
     QTest::addColumn<QString>("change"); // "line:removed:inserted" at the line's start
 
     QTest::newRow("Enter") << 5 << "Return" << "0:0:\n";
-    QTest::newRow("Backspace joins two lines") << 5 << "Backspace" << "-1:1:";
-    QTest::newRow("Delete at a line's end joins two lines") << 5 << "Left Delete" << "-1:1:";
+    QTest::newRow("Backspace merges two lines") << 5 << "Backspace" << "-1:1:";
+    QTest::newRow("Delete at a line's end merges two lines") << 5 << "Left Delete" << "-1:1:";
     QTest::newRow("Left and Right pass the break as one") << 5 << "Left Right Right y" << "1:0:y";
     QTest::newRow("typing") << 40 << "abc" << "0:0:abc";
 }
@@ -480,12 +493,12 @@ void tst_RichTextBlocks::editGroupedLines()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const QString path = load(box, text.toUtf8());
     QVERIFY(!path.isEmpty());
-    QVERIFY(BlockText::joinsLines(box.document()->firstBlock()));
+    QVERIFY(BlockText::groupsLines(box.document()->firstBlock()));
 
     int start = 0;
     for (int i = 0; i < line; ++i)
         start = text.indexOf(u'\n', start) + 1;
-    // Without joins before it, the text's offset is the document's position.
+    // Without cuts before it, the text's offset is the document's position.
     place(box, start);
     press(box, keys);
 
@@ -601,7 +614,7 @@ void tst_RichTextBlocks::largeReplacement_data()
         {"grouped, across groups", grouped, 50, 5000},
         {"grouped, everything", grouped, 0, int(grouped.size())},
         {"in a continuation", withLongLine, line + 5000, line + 5000},
-        {"across joins", withLongLine, line + 1000, line + 8000},
+        {"across cuts", withLongLine, line + 1000, line + 8000},
         {"from grouped lines into a continuation", withLongLine, 100, line + 3000},
         {"from a continuation into grouped lines", withLongLine, line + 7000, int(withLongLine.size()) - 500},
         {"into a small text", small, 5, 5},
@@ -630,7 +643,7 @@ void tst_RichTextBlocks::largeReplacement()
     RichTextBox box;
     const QString path = load(box, text.toUtf8());
     QVERIFY(!path.isEmpty());
-    const bool joins = BlockText::joinsLines(box.document()->firstBlock());
+    const bool grouped = BlockText::groupsLines(box.document()->firstBlock());
     select(box, positionOf(box, from), positionOf(box, to));
     QCOMPARE(box.SelText(), text.mid(from, to - from));
 
@@ -641,11 +654,11 @@ void tst_RichTextBlocks::largeReplacement()
     QVERIFY(!box.textCursor().hasSelection());
     QCOMPARE(BlockText::length(box.document(), 0, box.textCursor().position()), from + inserted.size());
     // Every block keeps the marks of its kind and no more, none grows past
-    // what a loaded block and a pasted one make together, and no join has an
+    // what a loaded block and a pasted one make together, and no cut has an
     // empty block beside it.
     for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
         const bool continues = BlockText::continuesLine(block);
-        QCOMPARE(block.blockFormat(), BlockText::format(joins, continues));
+        QCOMPARE(block.blockFormat(), BlockText::format(grouped, continues));
         QVERIFY(block.length() <= 2 * (BlockSplitter::MaxBlockLength + BlockSplitter::LinesPerBlock));
         if (continues)
             QVERIFY(block.length() > 1 && block.previous().length() > 1);
@@ -692,7 +705,7 @@ void tst_RichTextBlocks::lineSeparatorPutInStaysACharacter()
     RichTextBox box;
     const QString path = load(box, text.toUtf8());
     QVERIFY(!path.isEmpty());
-    QVERIFY(BlockText::joinsLines(box.document()->firstBlock()));
+    QVERIFY(BlockText::groupsLines(box.document()->firstBlock()));
     select(box, positionOf(box, from), positionOf(box, to));
     if (way == "paste") {
         box.setSelText(inserted);

@@ -1,6 +1,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
+#include "platform/TextModel.h"
 #include "RandomText.h"
 #include "TestSupport.h"
 
@@ -218,6 +219,10 @@ void tst_RichTextSelection::randomRoundTripBetweenControls()
         from.selectAll();
         to.clear();
         to.setSelRTF(from.SelRTF());
+        for (const RichTextBox *box : {&from, &to}) {
+            const QString fault = box->model()->checkInvariants();
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
         QCOMPARE(allText(to), allText(from));
         QCOMPARE(allText(to), text);
     }

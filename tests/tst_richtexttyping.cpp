@@ -170,7 +170,7 @@ void tst_RichTextTyping::cleanup()
 void tst_RichTextTyping::open(RichTextBox &box, QPlainTextEdit &plain)
 {
     QVERIFY(box.LoadFile(m_path).ok);
-    QVERIFY(BlockText::joinsLines(box.document()->firstBlock()));
+    QVERIFY(BlockText::groupsLines(box.document()->firstBlock()));
     // The rows count on groups of whole lines, each starting where a
     // multiple of the group's size of lines starts.
     const int group = 64 * BlockSplitter::LinesPerBlock;
@@ -186,7 +186,7 @@ void tst_RichTextTyping::open(RichTextBox &box, QPlainTextEdit &plain)
     QCOMPARE(box.viewport()->width(), plain.viewport()->width());
 }
 
-// '|' is a line separator in a block that joins lines, '/' a block break;
+// '|' is a line separator in a block that groups lines, '/' a block break;
 // every position keeps its place in the text.
 void tst_RichTextTyping::separatorsToBreaks_data()
 {
@@ -235,7 +235,7 @@ void tst_RichTextTyping::separatorsToBreaks()
 
     QStringList found;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QVERIFY(BlockText::joinsLines(block));
+        QVERIFY(BlockText::groupsLines(block));
         QVERIFY(!BlockText::continuesLine(block));
         found << block.text().replace(QChar(QChar::LineSeparator), u'|');
     }
@@ -269,7 +269,7 @@ void tst_RichTextTyping::undoLikePlainEdit_data()
         << at(3, 4) + " type:ab " + at(9, 1) + " type:c " + at(3, 6) + " type:d";
     QTest::newRow("typing on after a move and back") << at(3, 4) + " type:ab Left Right type:cd";
     QTest::newRow("typing on the next line") << at(3, 4) + " type:ab Down type:cd End type:ef";
-    // A paste leaves its line in a shared block; typing where it ended joins
+    // A paste leaves its line in a shared block; typing where it ended becomes part of
     // its step, even across an undo that left nothing behind.
     QTest::newRow("typing after a paste") << at(3, 4) + " paste:xyz type:ab";
     QTest::newRow("typing after an undo") << at(3, 4) + " paste:ab " + at(9, 1) + " type:c undo " + at(3, 6)

@@ -14,6 +14,8 @@ private slots:
     void findAny();
     void copyReplacing_data();
     void copyReplacing();
+    void count_data();
+    void count();
 };
 
 namespace {
@@ -83,6 +85,32 @@ void tst_Utf16Scan::copyReplacing()
     auto *data = reinterpret_cast<char16_t *>(inPlace.data());
     Utf16Scan::copyReplacing(data, length, data, u'\n', QChar::LineSeparator);
     QCOMPARE(inPlace, expected);
+}
+
+void tst_Utf16Scan::count_data()
+{
+    findAny_data();
+}
+
+void tst_Utf16Scan::count()
+{
+    QFETCH(int, length);
+    // Every pattern of found units in the first and last eight places.
+    for (int pattern = 0; pattern < 256; ++pattern) {
+        QString text = filler(length);
+        for (int bit = 0; bit < 8; ++bit) {
+            if (pattern & (1 << bit)) {
+                if (bit < length)
+                    text[bit] = u'{';
+                if (length - 1 - bit >= 0)
+                    text[length - 1 - bit] = u'{';
+            }
+        }
+        const auto *data = reinterpret_cast<const char16_t *>(text.constData());
+        QCOMPARE(qsizetype(Utf16Scan::count(data, data + length, u'{')), text.count(u'{'));
+        if (length > 1)
+            QCOMPARE(qsizetype(Utf16Scan::count(data + 1, data + length - 1, u'{')), text.mid(1, length - 2).count(u'{'));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_Utf16Scan)
