@@ -430,10 +430,10 @@ bool RichTextBox::keptSnapshot(TextSnapshot *snapshot)
 {
     if (!m_file.keepsLoadedText())
         return false;
-    const QTextDocument *document = this->document();
-    const DocumentFile::Parts parts = [document](const std::function<void(QStringView)> &take,
-                                                 const std::function<void(qsizetype, qsizetype)> &keep) {
-        BlockOrigins::read(document, take, keep);
+    const TextModel *model = m_model;
+    const DocumentFile::Parts parts = [model](const std::function<void(QStringView)> &take,
+                                              const std::function<void(qsizetype, qsizetype)> &keep) {
+        model->readKeeping(take, keep);
     };
     TextSnapshot kept;
     if (!m_file.snapshot(parts, &kept))
@@ -444,17 +444,13 @@ bool RichTextBox::keptSnapshot(TextSnapshot *snapshot)
 
 QString RichTextBox::textPiece(int from, int length, int *next) const
 {
-    const QTextDocument *document = this->document();
-    const int end = BlockText::endPosition(document);
-    int to = end;
-    if (from + length < end) {
-        const QTextBlock block = document->findBlock(from + length);
-        to = block.position();
-        if (to <= from)
-            to = block.next().isValid() ? block.next().position() : end;
-    }
+    const int end = m_model->endPosition();
+    int to = std::min(end, from + length);
+    // Pieces are encoded one at a time: neither may hold half a character.
+    if (to < end && m_model->text(to, to + 1).front().isLowSurrogate())
+        ++to;
     *next = to >= end ? -1 : to;
-    return BlockText::text(document, from, to);
+    return m_model->text(from, to);
 }
 
 namespace {

@@ -76,10 +76,10 @@ public:
     // it can be had cheaply: its blocks that are still as they were loaded
     // come from the file's bytes. False when the text has nothing of a file.
     bool keptSnapshot(TextSnapshot *snapshot);
-    // A piece of the text, lines separated by '\n', from a position where a
-    // block begins to about length characters on, where a block begins again
-    // or the text ends; next is where the next piece begins, or -1 when the
-    // text ends. Pieces taken one after another make the whole text.
+    // A piece of the text, lines separated by '\n', from a position to about
+    // length characters on, or the text's end; next is where the next piece
+    // begins, or -1 when the text ends. Pieces taken one after another from 0
+    // make the whole text.
     QString textPiece(int from, int length, int *next) const;
     // A file is still coming in.
     bool isLoading() const { return m_loading; }
