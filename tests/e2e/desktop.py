@@ -13,6 +13,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -39,8 +40,8 @@ def _die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
-def spawn(args, env, log, cwd=None, **kwargs):
-    process = subprocess.Popen(args, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=log,
+def spawn(args, env, log, cwd=None, stdin=subprocess.DEVNULL, **kwargs):
+    process = subprocess.Popen(args, env=env, cwd=cwd, stdin=stdin, stdout=log,
                                stderr=subprocess.STDOUT, start_new_session=True,
                                preexec_fn=_die_with_parent, **kwargs)
     _running.append(process)
@@ -108,14 +109,16 @@ signal.alarm(BUDGET)
 
 
 def wait_until(what, probe, timeout=SOON):
-    """Polls probe until it returns something true, and returns that."""
+    """Polls probe until it returns something true, and returns that. what
+    names the awaited thing; a function gives the name when the wait fails,
+    so that it can tell how things stand then."""
     deadline = time.monotonic() + timeout
     while True:
         value = probe()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"gave up after {timeout:g} s waiting for {what}")
+            raise AssertionError(f"gave up after {timeout:g} s waiting for {what() if callable(what) else what}")
         time.sleep(POLL)
 
 
@@ -199,14 +202,18 @@ class Desktop:
             (self.home / sub).mkdir(parents=True)
         (self.home / "runtime").chmod(0o700)
         self.logs = []
-        self.xvfb = None
-        self.wm = None
+        self.processes = []
         self.display = None
 
     def log(self, name):
         handle = open(self.root / f"{name}.log", "wb")
         self.logs.append(handle)
         return handle
+
+    def spawn(self, args, log, env=None, **kwargs):
+        process = spawn(args, env=env or self.environment(), log=self.log(log), **kwargs)
+        self.processes.append(process)
+        return process
 
     def environment(self):
         env = {key: value for key, value in os.environ.items()
@@ -228,16 +235,16 @@ class Desktop:
         read_end, write_end = os.pipe()
         try:
             # The server names the free display it took on the pipe.
-            self.xvfb = spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
-                              env=os.environ.copy(), log=self.log("xvfb"), pass_fds=(write_end,))
+            xvfb = self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               f"{SCREEN[0]}x{SCREEN[1]}x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+                              "xvfb", env=os.environ.copy(), pass_fds=(write_end,))
             os.close(write_end)
             write_end = None
             number = b""
             deadline = time.monotonic() + SOON
             os.set_blocking(read_end, False)
             while not number.endswith(b"\n"):
-                if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                if time.monotonic() > deadline or xvfb.poll() is not None:
                     raise RuntimeError("Xvfb did not start; see xvfb.log in " + str(self.root))
                 try:
                     chunk = os.read(read_end, 16)
@@ -252,14 +259,14 @@ class Desktop:
             if write_end is not None:
                 os.close(write_end)
         self.display = ":" + number.decode().strip()
-        self.wm = spawn(["openbox", "--sm-disable"], env=self.environment(), log=self.log("openbox"))
+        self.spawn(["openbox", "--sm-disable"], "openbox")
         wait_until("the window manager",
                    lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
 
     def stop(self):
-        for process in (self.wm, self.xvfb):
-            if process:
-                stop(process)
+        """Ends everything started on this desktop, the server last."""
+        for process in reversed(self.processes):
+            stop(process)
         for handle in self.logs:
             handle.close()
 
@@ -324,16 +331,16 @@ class Desktop:
         self.run(["xdotool", "type", "--delay", "15", text], check=True, timeout=SOON + len(text) / 10)
 
     def click(self, x, y, repeat=1):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
+        # mousemove --sync waits for a motion, which never comes when the
+        # pointer is there already.
+        self.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+        wait_until("the pointer to get there",
+                   lambda: self.run(["xdotool", "getmouselocation"]).startswith(f"x:{x} y:{y} "))
         self.run(["xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1"], check=True)
 
     def offer_clipboard(self, text):
         """Another program puts text on the clipboard and keeps offering it."""
-        process = subprocess.Popen(["xclip", "-quiet", "-i", "-selection", "clipboard"],
-                                   env=self.environment(), stdin=subprocess.PIPE, stdout=self.log("xclip"),
-                                   stderr=subprocess.STDOUT, start_new_session=True,
-                                   preexec_fn=_die_with_parent)
-        _running.append(process)
+        process = self.spawn(["xclip", "-quiet", "-i", "-selection", "clipboard"], "xclip", stdin=subprocess.PIPE)
         process.stdin.write(text.encode())
         process.stdin.close()
         wait_until("the clipboard to hold the text", lambda: self.clipboard() == text)
@@ -352,7 +359,7 @@ class Editor:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         env["QTWEBENGINE_CHROMIUM_FLAGS"] = ("--disable-background-networking --disable-component-update "
                                              "--disable-domain-reliability --no-proxy-server")
-        self.process = spawn([str(BINARY)], env=env, log=desktop.log("vellumark"), cwd=str(cwd))
+        self.process = desktop.spawn([str(BINARY)], "vellumark", env=env, cwd=str(cwd))
 
     def running(self):
         return self.process.poll() is None
@@ -380,7 +387,7 @@ class Editor:
         return found.group(1) if found else None
 
     def wait_caption(self, caption, timeout=SOON):
-        wait_until(f"the caption {caption!r} (title now {self.title()!r})",
+        wait_until(lambda: f"the caption {caption!r} (the title is {self.title()!r})",
                    lambda: self.caption() == caption, timeout)
 
     def dialog(self, title_start, timeout=SOON):
@@ -434,14 +441,15 @@ class Editor:
         start, end = best[index]
         self.desktop.click((start + end) // 2, row)
 
-    def active_title_bar(self):
+    def active_title_bar(self, shortest=150):
         """The active child window's title bar, as (left, top, right, bottom),
-        found by its colour below the main window's menu and tool bars."""
+        found by its colour below the main window's menu and tool bars: the
+        first rows with a stretch of that colour at least shortest wide."""
         left, top, width, height = self.desktop.geometry(self.main_window())
         shot = self.desktop.screenshot()
         rows = []
         for y in range(top + 40, top + height):
-            found = shot.runs(y, left, left + width, is_title_blue, 150)
+            found = shot.runs(y, left, left + width, is_title_blue, shortest)
             if found:
                 rows.append((y, found[0]))
             elif rows:
@@ -453,9 +461,11 @@ class Editor:
 
     def maximize_active_child(self):
         """Double-clicks the active child window's title bar."""
-        x0, y0, x1, y1 = self.active_title_bar()
+        bar = self.active_title_bar()
+        x0, y0, x1, y1 = bar
         self.desktop.click(x0 + 60, (y0 + y1) // 2, repeat=2)
         wait_until("the child window to be maximized", lambda: self.caption() is not None)
+        return bar
 
     def restore_active_child(self):
         """Restores the maximized child from its window menu, which sits at
@@ -468,24 +478,23 @@ class Editor:
 
 
 class WebServer:
-    """Serves a folder on 127.0.0.1, on a free port, and tells what was asked."""
+    """The test's own pages on 127.0.0.1 (pages.py), and what was asked of it."""
 
-    def __init__(self, desktop, folder):
+    def __init__(self, desktop):
         self.log_path = desktop.root / "http.log"
-        self.process = spawn(["python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                              "--directory", str(folder)],
-                             env=dict(os.environ, PYTHONUNBUFFERED="1"), log=desktop.log("http"))
-        found = wait_until("the web server", lambda: re.search(r"port (\d+)", self.read()))
+        self.process = desktop.spawn([sys.executable, "-u", str(Path(__file__).with_name("pages.py"))], "http",
+                                     env=os.environ.copy())
+        found = wait_until("the web server", lambda: re.search(r"^port (\d+)$", self.read(), re.M))
         self.port = int(found.group(1))
 
     def read(self):
         return self.log_path.read_text(errors="replace")
 
-    def url(self, path):
-        return f"http://127.0.0.1:{self.port}/{path}"
+    def url(self, name):
+        return f"http://127.0.0.1:{self.port}/{name}"
 
-    def requests(self, path):
-        return len(re.findall(rf'"GET /{re.escape(path)} HTTP', self.read()))
+    def requests(self, name):
+        return len(re.findall(rf"^GET /{re.escape(name)}$", self.read(), re.M))
 
 
 class EditorTestCase(unittest.TestCase):
@@ -494,6 +503,7 @@ class EditorTestCase(unittest.TestCase):
     maxDiff = None
 
     def setUp(self):
+        shutil.rmtree(self.evidence(), ignore_errors=True)
         if _out_of_time:
             self.fail("not run: the time for this file ran out")
         if not BINARY.exists():
@@ -515,9 +525,11 @@ class EditorTestCase(unittest.TestCase):
             self.keepEvidence()
         stop(self.editor.process)
 
+    def evidence(self):
+        return ARTIFACTS / self.id().split(".", 1)[-1]
+
     def keepEvidence(self):
-        folder = ARTIFACTS / self.id().split(".", 1)[-1]
-        shutil.rmtree(folder, ignore_errors=True)
+        folder = self.evidence()
         folder.mkdir(parents=True, exist_ok=True)
         try:
             self.desktop.save_screenshot(folder / "screen.png")
