@@ -22,7 +22,7 @@ from pathlib import Path
 SOURCE_DIR = Path(__file__).resolve().parents[2]
 BINARY = Path(os.environ.get("VELLUMARK_BINARY", SOURCE_DIR / "build" / "bin" / "vellumark"))
 # Where a failed test leaves its screenshot and the program's output.
-ARTIFACTS = Path(os.environ.get("E2E_ARTIFACTS", SOURCE_DIR / "build" / "e2e-failures"))
+ARTIFACTS = Path(os.environ.get("E2E_ARTIFACTS", SOURCE_DIR / "build" / "tests" / "e2e-failures"))
 
 SCREEN = (1280, 1024)
 POLL = 0.05
