@@ -4,7 +4,7 @@ pages come from the test's own server on 127.0.0.1."""
 
 import unittest
 
-from desktop import SLOW, SOON, EditorTestCase, WebServer, wait_until
+from desktop import SLOW, SOON, EditorTestCase, WebServer, holds_for, wait_until
 
 
 class Browser(EditorTestCase):
@@ -78,6 +78,21 @@ class Browser(EditorTestCase):
             self.desktop.key("Down", "Return")
             self.editor.wait_caption(caption)
         self.assertEqual((self.server.requests("a.html"), self.server.requests("b.html")), (2, 2))
+
+    # Alt+A is also the access key of About... on the menu bar, and Qt takes
+    # turns between two owners of one key: every other press opens the About
+    # box. Drop the marker once the address label's key wins in a browser.
+    @unittest.expectedFailure
+    def test_alt_a_moves_to_the_address_box_every_time(self):
+        self.open_browser()
+        for name in ("a.html", "b.html", "c.html"):
+            self.desktop.key("alt+a")
+            self.assertTrue(holds_for(lambda: not any(title.startswith("About")
+                                                      for _, title, _ in self.desktop.windows()), 1.0),
+                            "Alt+A opened the About box")
+            self.desktop.key("ctrl+a")
+            self.desktop.type(self.server.url(name))
+            self.assertEqual(self.address(), self.server.url(name))
 
     def test_opens_at_its_designed_size(self):
         _, _, document_right, _ = self.editor.active_title_bar()
