@@ -270,9 +270,8 @@ class Desktop:
         for handle in self.logs:
             handle.close()
 
-    def run(self, args, timeout=SOON, check=False, input=None):
-        done = subprocess.run(args, env=self.environment(), capture_output=True, timeout=timeout,
-                              input=input)
+    def run(self, args, timeout=SOON, check=False):
+        done = subprocess.run(args, env=self.environment(), capture_output=True, timeout=timeout)
         if check and done.returncode != 0:
             raise AssertionError(f"{args[0]} failed: {done.stderr.decode(errors='replace')}")
         return done.stdout.decode(errors="replace")
@@ -292,6 +291,13 @@ class Desktop:
             kinds = self.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"])
             found.append((window, title, kinds))
         return found
+
+    def program_windows(self):
+        """Every visible window of the editor that the window manager frames,
+        titled or not."""
+        return [window
+                for window in self.run(["xdotool", "search", "--onlyvisible", "--classname", "^vellumark$"]).split()
+                if "Override Redirect State: yes" not in self.run(["xwininfo", "-id", window])]
 
     def geometry(self, window):
         info = self.run(["xwininfo", "-id", window])

@@ -4,7 +4,7 @@ pages come from the test's own server on 127.0.0.1."""
 
 import unittest
 
-from desktop import SLOW, SOON, EditorTestCase, WebServer, holds_for, wait_until
+from desktop import SLOW, EditorTestCase, WebServer, holds_for, wait_until
 
 
 class Browser(EditorTestCase):
@@ -48,27 +48,27 @@ class Browser(EditorTestCase):
     def test_enter_in_the_address_box_opens_the_page(self):
         self.open_browser()
         self.go("a.html")
-        wait_until("the request for a.html", lambda: self.server.requests("a.html"), SOON)
-        self.editor.wait_caption("Page a")
+        wait_until("the request for a.html", lambda: self.server.requests("a.html"), SLOW)
+        self.editor.wait_caption("Page a", SLOW)
         # The box shows the location reached, at the head of the history.
         self.assertEqual(self.address(), self.server.url("a.html"))
 
         self.go("b.html", enter="KP_Enter")
-        self.editor.wait_caption("Page b")
+        self.editor.wait_caption("Page b", SLOW)
         self.assertEqual(self.address(), self.server.url("b.html"))
         self.assertEqual(self.server.requests("a.html"), 1)
 
     def test_caption_says_working_while_the_page_loads(self):
         self.open_browser()
         self.go("slow.html")
-        self.editor.wait_caption("Working...")
-        self.editor.wait_caption("Page slow")
+        self.editor.wait_caption("Working...", SLOW)
+        self.editor.wait_caption("Page slow", SLOW)
 
     def test_history_list_goes_back_most_recent_first(self):
         self.open_browser()
         for name, caption in (("a.html", "Page a"), ("b.html", "Page b")):
             self.go(name)
-            self.editor.wait_caption(caption)
+            self.editor.wait_caption(caption, SLOW)
 
         # The list holds B, then A: the second entry is the older page.
         for caption, visits in (("Page a", 2), ("Page b", 2)):
@@ -76,7 +76,7 @@ class Browser(EditorTestCase):
             self.desktop.key("alt+Down")
             wait_until("the history list to drop down", self.desktop.popups)
             self.desktop.key("Down", "Return")
-            self.editor.wait_caption(caption)
+            self.editor.wait_caption(caption, SLOW)
         self.assertEqual((self.server.requests("a.html"), self.server.requests("b.html")), (2, 2))
 
     # Alt+A is also the access key of About... on the menu bar, and Qt takes

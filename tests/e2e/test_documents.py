@@ -1,7 +1,6 @@
 """Start-up, typing, saving and opening files, and a document window that is
 maximized and restored: the real program under a window manager."""
 
-import re
 import unittest
 
 from desktop import EditorTestCase, holds_for, wait_until
@@ -16,7 +15,7 @@ class Documents(EditorTestCase):
         self.assertIn("_NET_WM_STATE_MAXIMIZED_VERT", state)
         self.assertIn("_NET_WM_STATE_MAXIMIZED_HORZ", state)
         # The splash screen is gone: the main window is the program's only one.
-        self.assertEqual([title for _, title, _ in self.desktop.windows()], ["Vellumark"])
+        self.assertEqual(self.desktop.program_windows(), [main])
         self.assertEqual(self.desktop.active_window(), main)
 
         # Keys reach the first document at once, without a click.

@@ -55,6 +55,17 @@ class Exit(EditorTestCase):
         for key in ("MainLeft", "MainTop", "MainWidth", "MainHeight"):
             self.assertRegex(store.read_text(), rf"(?m)^{key}=\d+")
 
+    def test_closing_the_main_window_asks_the_same_question(self):
+        self.desktop.type("<p>closed by the frame</p>")
+        # The window manager's own close key: the frame asks the window to close.
+        self.editor.focus_main()
+        self.desktop.key("alt+F4")
+        question = self.editor.dialog("Vellumark")
+        self.editor.click_button(question, DISCARD)
+        wait_until("the program to end", lambda: not self.editor.running())
+        self.assertEqual(self.editor.process.returncode, 0)
+        self.assertEqual(list(self.work.iterdir()), [])
+
     def test_save_writes_the_document_then_ends_the_program(self):
         self.desktop.type("<p>kept on exit</p>")
         question = self.ask_to_exit()
