@@ -95,17 +95,18 @@ class Browser(EditorTestCase):
             self.assertEqual(self.address(), self.server.url(name))
 
     def test_opens_at_its_designed_size(self):
-        _, _, document_right, _ = self.editor.active_title_bar()
+        document = self.editor.active_title_bar()
         self.editor.menu("v", "w")
-        # The new window opens beside the document and is the active one; its
-        # client area is 6540 twips (436 pixels) wide, which its title bar spans.
+        # The new window is the active one: its title bar is the one drawn
+        # in the active colour, and it spans the client area, 6540 twips
+        # (436 pixels) wide.
 
         def browser_title_bar():
             try:
                 bar = self.editor.active_title_bar(shortest=40)
             except AssertionError:
                 return None
-            return bar if bar[0] >= document_right else None
+            return bar if bar != document else None
 
         wait_until("the browser window's title bar", browser_title_bar, SLOW)
 
