@@ -71,7 +71,7 @@ frmBrowser::frmBrowser(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmBrowser"));
-    resize(Twips::sizeToPixels(6540, 5130));
+    resize(sizeHint());
 
     createToolbar();
     createAddressStrip();
@@ -85,6 +85,11 @@ frmBrowser::frmBrowser(QWidget *parent)
     setTabOrder(brwWebBrowser, cboAddress);
     setTabOrder(cboAddress, tbToolBar);
     alignStrips();
+}
+
+QSize frmBrowser::sizeHint() const
+{
+    return Twips::sizeToPixels(6540, 5130);
 }
 
 frmBrowser *frmBrowser::open(QMdiArea *area, const QString &startingAddress)
@@ -136,10 +141,13 @@ void frmBrowser::createAddressStrip()
     disconnect(cboAddress->lineEdit(), &QLineEdit::editingFinished, cboAddress, nullptr);
     cboAddress->setEditText(QStringLiteral("Combo1"));
     cboAddress->setGeometry(Twips::toPixels(45, 300, 3795, 315));
-    cboAddress->lineEdit()->installEventFilter(this);
+    // The box keeps the keyboard focus and hands keys to its line edit
+    // itself, past any filter there: Enter is watched on the box.
+    cboAddress->installEventFilter(this);
     connect(cboAddress, &QComboBox::activated, this, &frmBrowser::cboAddress_Click);
 
     lblAddress->setBuddy(cboAddress);
+    lblAddress->installEventFilter(this);
 }
 
 void frmBrowser::createBrowser()
@@ -168,7 +176,11 @@ void frmBrowser::resizeEvent(QResizeEvent *event)
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+    // The label's access key selects the whole address, also when the box
+    // has the focus already and so gets no new focus that would select it.
+    if (watched == lblAddress && event->type() == QEvent::Shortcut)
+        cboAddress->lineEdit()->selectAll();
+    if (watched == cboAddress && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             cboAddress_KeyPress(13);

@@ -33,6 +33,10 @@ public:
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString &caption) { setWindowTitle(caption); }
 
+    // The designed size of the client area, which the multiple-document area
+    // gives a new window.
+    QSize sizeHint() const override;
+
     QToolBar *tbToolBar = nullptr;
     QWidget *picAddress = nullptr;
     QLabel *lblAddress = nullptr;

@@ -38,16 +38,27 @@ bool UnsavedChanges::settle(frmMain &main, frmDocument *document)
 bool UnsavedChanges::closeDocuments()
 {
     QList<QPointer<QMdiSubWindow>> windows;
-    for (QMdiSubWindow *window : m_main->mdiArea()->subWindowList())
-        windows.append(window);
+    for (QMdiSubWindow *window : m_main->mdiArea()->subWindowList()) {
+        if (qobject_cast<frmDocument *>(window->widget()))
+            windows.append(window);
+    }
     for (const QPointer<QMdiSubWindow> &window : windows) {
-        if (!window || !qobject_cast<frmDocument *>(window->widget()))
+        if (!window)
+            continue;
+        auto *document = qobject_cast<frmDocument *>(window->widget());
+        if (!document->rtfText->document()->isModified())
             continue;
         // The user sees the document that the question is about.
         m_main->mdiArea()->setActiveSubWindow(window);
-        if (!window->close())
+        if (!settle(*m_main, document))
             return false;
     }
+    m_closingSettled = true;
+    for (const QPointer<QMdiSubWindow> &window : windows) {
+        if (window)
+            window->close();
+    }
+    m_closingSettled = false;
     return true;
 }
 
@@ -60,7 +71,7 @@ bool UnsavedChanges::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Close) {
         auto *document = qobject_cast<frmDocument *>(watched);
-        if (document && !settle(*m_main, document)) {
+        if (document && !m_closingSettled && !settle(*m_main, document)) {
             event->ignore();
             return true;
         }

@@ -19,8 +19,9 @@ public:
     // discarded. False keeps the text and asks the caller to stop.
     static bool settle(frmMain &main, frmDocument *document);
 
-    // Closes the document windows one after another; false, with the rest
-    // left open, as soon as one stays.
+    // Asks about every edited document first and closes the document windows
+    // only once none of them stays; false, with every window left open and as
+    // it was, when one does.
     bool closeDocuments();
 
     // Watches a document window so that closing it goes through settle().
@@ -31,4 +32,6 @@ protected:
 
 private:
     frmMain *m_main;
+    // While the settled documents close, their windows go without a question.
+    bool m_closingSettled = false;
 };

@@ -30,7 +30,6 @@ void registerIdentity()
     QCoreApplication::setOrganizationName(Title());
     QCoreApplication::setApplicationName(Title());
     QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(Major()).arg(Minor()).arg(Revision()));
-    QGuiApplication::setApplicationDisplayName(Title());
     QGuiApplication::setDesktopFileName(QStringLiteral("vellumark"));
 }
 

@@ -161,7 +161,6 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
     if (!isReadOnly()) {
         if (event == QKeySequence::InsertParagraphSeparator || event == QKeySequence::InsertLineSeparator) {
             setSelText(QStringLiteral("\n"));
-            ensureCursorVisible();
             event->accept();
             return;
         }
@@ -199,7 +198,6 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
     if (!isReadOnly() && event->preeditString().isEmpty() && event->replacementLength() == 0
         && event->commitString().contains(QChar::LineSeparator)) {
         setSelText(event->commitString());
-        ensureCursorVisible();
         event->accept();
         return;
     }
@@ -277,7 +275,6 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
     if (!source->hasText())
         return;
     setSelText(source->text());
-    ensureCursorVisible();
 }
 
 void RichTextBox::resizeEvent(QResizeEvent *)
@@ -304,14 +301,18 @@ void RichTextBox::rewrap()
 
 // QPlainTextEdit wraps at its viewport's width less the document margin on
 // either side, so the wrap distance is made by narrowing the viewport from the
-// right. A margin wider than the room there is wraps at the edge.
+// right. A margin wider than the room there is wraps at the edge. The room is
+// measured on a viewport laid out afresh without the margin: a control resized
+// while hidden (a window restored from maximized) still has the viewport of
+// its old size, and a viewport squeezed to nothing tells nothing of the room.
 void RichTextBox::applyRightMargin()
 {
-    const int room = viewport()->width() + viewportMargins().right();
+    setViewportMargins(0, 0, 0, 0);
+    const int room = viewport()->width();
     const int textMargins = 2 * qRound(document()->documentMargin());
     const int wanted = m_rightMargin > 0 ? Twips::toPixelsX(m_rightMargin) + textMargins : room;
     const int gap = qMax(0, room - wanted);
-    if (gap != viewportMargins().right())
+    if (gap > 0)
         setViewportMargins(0, 0, gap, 0);
 }
 
@@ -419,6 +420,8 @@ void RichTextBox::setSelText(const QString &text)
     BlockText::insert(cursor, BlockText::withNewlines(text));
     cursor.endEditBlock();
     setTextCursor(cursor);
+    // However the text came in, the caret stays in view, as after typing.
+    ensureCursorVisible();
 }
 
 int RichTextBox::SelLength() const

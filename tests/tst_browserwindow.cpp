@@ -14,6 +14,8 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QToolBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -32,6 +34,7 @@ private slots:
     void controls();
     void toolbarButtons_data();
     void toolbarButtons();
+    void altAMovesToAddressBox_data();
     void altAMovesToAddressBox();
     void layout_data();
     void layout();
@@ -57,7 +60,7 @@ private:
     QString expand(QString text) const;
     static QStringList entries(const QComboBox *box);
     static bool waitIdle(frmBrowser *window);
-    static void typeAndEnter(frmBrowser *window, const QString &text);
+    static void typeAndEnter(frmBrowser *window, const QString &text, bool keypad = false);
     static void clickButton(frmBrowser *window, const QString &key);
 
     LocalWebServer m_server;
@@ -113,12 +116,25 @@ bool tst_BrowserWindow::waitIdle(frmBrowser *window)
     return waitUntil([window] { return !window->timTimer->isActive() && !window->brwWebBrowser->Busy(); });
 }
 
-void tst_BrowserWindow::typeAndEnter(frmBrowser *window, const QString &text)
+// As a person does it: a click into the box's text, Ctrl+A, the address typed
+// over the old one, Enter. The keys go where the keyboard sends them, to the
+// focus widget, which is the box itself and not its line edit.
+void tst_BrowserWindow::typeAndEnter(frmBrowser *window, const QString &text, bool keypad)
 {
-    QLineEdit *edit = window->cboAddress->lineEdit();
-    edit->clear();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowActive(window->window()));
+    QTest::mouseClick(window->cboAddress->lineEdit(), Qt::LeftButton);
+    QWidget *focus = QApplication::focusWidget();
+    QCOMPARE(focus, window->cboAddress);
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(focus, Qt::Key_Delete);
+    else
+        QTest::keyClicks(focus, text);
+    QCOMPARE(window->cboAddress->currentText(), text);
+    if (keypad)
+        QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+    else
+        QTest::keyClick(focus, Qt::Key_Return);
 }
 
 void tst_BrowserWindow::clickButton(frmBrowser *window, const QString &key)
@@ -145,6 +161,14 @@ void tst_BrowserWindow::opensEmpty()
     QVERIFY(!window->brwWebBrowser->Busy());
     QCOMPARE(window->brwWebBrowser->LocationURL(), QString());
     QCOMPARE(window->cboAddress->pos(), QPoint(Twips::toPixelsX(50), Twips::toPixelsY(330)));
+
+    // At its designed size, with everything in it laid out for that size.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), Twips::sizeToPixels(6540, 5130));
+    QCOMPARE(window->cboAddress->width(), Twips::toPixelsX(6440));
+    QCOMPARE(window->brwWebBrowser->size(), QSize(Twips::toPixelsX(6440), Twips::toPixelsY(3815)));
+    QVERIFY(window->tbToolBar->isVisible());
+    QVERIFY(window->brwWebBrowser->isVisible());
 }
 
 void tst_BrowserWindow::controls()
@@ -200,13 +224,33 @@ void tst_BrowserWindow::toolbarButtons()
     QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }
 
+void tst_BrowserWindow::altAMovesToAddressBox_data()
+{
+    QTest::addColumn<bool>("fromTheBox");
+    QTest::newRow("from the page") << false;
+    QTest::newRow("already in the box") << true;
+}
+
+// The label's access key takes the keyboard to the box with its whole text
+// selected, so that what is typed next replaces the old address.
 void tst_BrowserWindow::altAMovesToAddressBox()
 {
+    QFETCH(bool, fromTheBox);
     frmBrowser *window = openWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_area));
-    window->brwWebBrowser->setFocus();
-    QTest::keyClick(m_area->window(), Qt::Key_A, Qt::AltModifier);
+    if (fromTheBox) {
+        QTest::mouseClick(window->cboAddress->lineEdit(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), window->cboAddress);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QVERIFY(!window->cboAddress->lineEdit()->hasSelectedText());
+    } else {
+        window->brwWebBrowser->setFocus();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
     QVERIFY(waitUntil([&] { return window->cboAddress->hasFocus(); }));
+    QCOMPARE(window->cboAddress->lineEdit()->selectedText(), QStringLiteral("Combo1"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    QCOMPARE(window->cboAddress->currentText(), QStringLiteral("typed"));
 }
 
 void tst_BrowserWindow::layout_data()
@@ -323,13 +367,17 @@ void tst_BrowserWindow::enterNavigatesOnceAsTyped_data()
     QTest::addColumn<QStringList>("visited");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("history");
+    QTest::addColumn<bool>("keypad");
 
-    QTest::newRow("text of an entry further down")
-        << QStringList{"/a", "/b"} << "{base}/a" << QStringList{"{base}/a", "{base}/b"};
-    QTest::newRow("an entry's text in other case")
-        << QStringList{"/page"} << "{base}/Page" << QStringList{"{base}/Page", "{base}/page"};
-    QTest::newRow("the start of an entry")
-        << QStringList{"/dir"} << "{base}/d" << QStringList{"{base}/d", "{base}/dir/"};
+    for (const bool keypad : {false, true}) {
+        const char *key = keypad ? "keypad Enter" : "Return";
+        QTest::addRow("%s, text of an entry further down", key)
+            << QStringList{"/a", "/b"} << "{base}/a" << QStringList{"{base}/a", "{base}/b"} << keypad;
+        QTest::addRow("%s, an entry's text in other case", key)
+            << QStringList{"/page"} << "{base}/Page" << QStringList{"{base}/Page", "{base}/page"} << keypad;
+        QTest::addRow("%s, the start of an entry", key)
+            << QStringList{"/dir"} << "{base}/d" << QStringList{"{base}/d", "{base}/dir/"} << keypad;
+    }
 }
 
 // Enter loads the text as it stands, once: the list neither completes it nor
@@ -339,17 +387,18 @@ void tst_BrowserWindow::enterNavigatesOnceAsTyped()
     QFETCH(QStringList, visited);
     QFETCH(QString, typed);
     QFETCH(QStringList, history);
+    QFETCH(bool, keypad);
     for (QString &entry : history)
         entry = expand(entry);
 
     frmBrowser *window = openWindow();
     for (const QString &path : std::as_const(visited)) {
-        typeAndEnter(window, m_server.url(path).toString());
+        typeAndEnter(window, m_server.url(path).toString(), keypad);
         QVERIFY(waitIdle(window));
     }
 
     QSignalSpy loads(window->brwWebBrowser, &QWebEngineView::loadStarted);
-    typeAndEnter(window, expand(typed));
+    typeAndEnter(window, expand(typed), keypad);
     QVERIFY(waitIdle(window));
     QCOMPARE(loads.count(), 1);
     QCOMPARE(window->brwWebBrowser->LocationURL(), expand(typed));
@@ -365,11 +414,12 @@ void tst_BrowserWindow::leavingTheBoxDoesNotNavigate()
     QVERIFY(waitIdle(window));
     QVERIFY(QTest::qWaitForWindowActive(m_area));
 
-    window->cboAddress->setFocus();
-    QLineEdit *edit = window->cboAddress->lineEdit();
-    edit->clear();
-    QTest::keyClicks(edit, expand("{base}/a"));
-    QTest::keyClick(edit, Qt::Key_Tab);
+    QTest::mouseClick(window->cboAddress->lineEdit(), Qt::LeftButton);
+    QWidget *focus = QApplication::focusWidget();
+    QCOMPARE(focus, window->cboAddress);
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus, expand("{base}/a"));
+    QTest::keyClick(focus, Qt::Key_Tab);
     QVERIFY(!window->cboAddress->hasFocus());
     QVERIFY(!window->timTimer->isActive());
     QVERIFY(!window->brwWebBrowser->Busy());
@@ -402,7 +452,13 @@ void tst_BrowserWindow::choosingEntryNavigates()
 
     QSignalSpy loads(window->brwWebBrowser, &QWebEngineView::loadStarted);
     QComboBox *box = window->cboAddress;
-    box->showPopup();
+    // The list drops down from the box's arrow.
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     QAbstractItemView *list = box->view();
     QVERIFY(QTest::qWaitForWindowExposed(list->window()));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());

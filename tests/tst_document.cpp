@@ -68,6 +68,8 @@ private slots:
     void resizingWrapsOnce();
     void laidOutAndNamedBeforeFirstShown();
     void openedAtDesignSize();
+    void textStaysInViewAfterMaximizeAndRestore_data();
+    void textStaysInViewAfterMaximizeAndRestore();
 };
 
 void tst_Document::init()
@@ -229,6 +231,57 @@ void tst_Document::openedAtDesignSize()
     Module1::MainWindow->showNormal();
     QWidget *document = Module1::MainWindow->activeChild();
     QCOMPARE(document->size(), Twips::sizeToPixels(4680, 3195));
+}
+
+void tst_Document::textStaysInViewAfterMaximizeAndRestore_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("a few lines") << 5;
+    QTest::newRow("more lines than the view holds") << 2000;
+}
+
+// The view is drawn from the text each time: a dark pixel in the top left of
+// the view is a character of the first line.
+void tst_Document::textStaysInViewAfterMaximizeAndRestore()
+{
+    QFETCH(int, lines);
+    // The main window opens maximized, as at start-up.
+    Module1::Main();
+    frmMain *main = Module1::MainWindow;
+    QVERIFY(main->isMaximized());
+    QMdiSubWindow *window = main->mdiArea()->currentSubWindow();
+    auto *document = qobject_cast<frmDocument *>(window->widget());
+    RichTextBox *edit = document->rtfText;
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text.append(QStringLiteral("<p>line %1 of the document</p>").arg(i));
+    edit->setPlainText(text.join(QLatin1Char('\n')));
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+
+    const auto drawnText = [edit] {
+        const QImage view = edit->viewport()->grab().toImage();
+        for (int y = 0; y < qMin(view.height(), 40); ++y) {
+            for (int x = 0; x < qMin(view.width(), 200); ++x) {
+                if (qGray(view.pixel(x, y)) < 100)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const QSize viewBefore = edit->viewport()->size();
+    QVERIFY(drawnText());
+
+    window->showMaximized();
+    QTRY_VERIFY(window->isMaximized());
+    QVERIFY(drawnText());
+    window->showNormal();
+    QTRY_VERIFY(!window->isMaximized());
+    QCoreApplication::processEvents();
+
+    QCOMPARE(document->size(), Twips::sizeToPixels(4680, 3195));
+    QCOMPARE(edit->viewport()->size(), viewBefore);
+    QVERIFY(!edit->horizontalScrollBar()->isVisible());
+    QVERIFY(drawnText());
 }
 
 QTEST_MAIN(tst_Document)

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -88,6 +89,8 @@ private slots:
     void withoutADocumentNothingChanges_data();
     void withoutADocumentNothingChanges();
     void controlUndoesACut();
+    void caretInViewAfterPaste_data();
+    void caretInViewAfterPaste();
     void undoShowsItsMessage_data();
     void undoShowsItsMessage();
     void undoWaitsForTheBoxToClose();
@@ -274,6 +277,48 @@ void tst_EditCommands::controlUndoesACut()
     QCOMPARE(textOf(document->rtfText), QStringLiteral("one\ntwo\nthree"));
     QTest::keyClick(document->rtfText, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(textOf(document->rtfText), QStringLiteral("onhree"));
+}
+
+void tst_EditCommands::caretInViewAfterPaste_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("Ctrl+V, lines ending in a break") << true << "" << "\n";
+    QTest::newRow("Edit > Paste, lines ending in a break") << false << "" << "\n";
+    QTest::newRow("Ctrl+V, before a line") << true << "first line" << "";
+    QTest::newRow("Edit > Paste, at the end of a line") << false << "first line" << "";
+}
+
+// Many lines pasted leave the caret far below where the view was; the view
+// follows the caret as it does after typing.
+void tst_EditCommands::caretInViewAfterPaste()
+{
+    QFETCH(bool, byKey);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    frmDocument *document = newDocument(before);
+    RichTextBox *edit = document->rtfText;
+    if (!after.isEmpty() || before.isEmpty())
+        edit->moveCursor(QTextCursor::End);
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines.append(QStringLiteral("<p>pasted line %1, long enough to wrap in the window more than once</p>").arg(i));
+    clipboard()->setText(lines.join(QLatin1Char('\n')) + after);
+    QCOMPARE(edit->verticalScrollBar()->value(), 0);
+
+    if (byKey)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    else
+        m_main->findChild<QAction *>(QStringLiteral("mnuEditPaste"))->trigger();
+    QVERIFY(textOf(edit).contains(QStringLiteral("than once</p>") + after));
+    QCoreApplication::processEvents();
+    QVERIFY(edit->verticalScrollBar()->value() > 0);
+    const QRect caret = edit->cursorRect();
+    QVERIFY2(edit->viewport()->rect().contains(caret),
+             qPrintable(QStringLiteral("caret at y %1, view %2 high").arg(caret.y()).arg(edit->viewport()->height())));
 }
 
 void tst_EditCommands::undoShowsItsMessage_data()

@@ -96,6 +96,7 @@ private slots:
     void numbersAreNotReused();
     void numbersStopAtTheLargest();
     void editedDocumentsCloseOnceDiscarded();
+    void titleNamesTheProgramOnce();
 };
 
 void tst_MainWindow::init()
@@ -293,6 +294,26 @@ void tst_MainWindow::editedDocumentsCloseOnceDiscarded()
     QVERIFY(exitProgram(main));
     QVERIFY(guard.isNull());
     QCOMPARE(messages.shown.size(), 1);
+}
+
+// A window system that is handed an application display name appends it to
+// every window title that does not end with it already, and a maximized
+// document's title ends with the document's caption.
+void tst_MainWindow::titleNamesTheProgramOnce()
+{
+    AppInfo::registerIdentity();
+    frmMain *main = start();
+    main->mdiArea()->currentSubWindow()->showMaximized();
+    QCOMPARE(main->windowTitle(), QStringLiteral("Vellumark - [Document 1]"));
+    main->mdiArea()->currentSubWindow()->showNormal();
+    QCOMPARE(main->windowTitle(), QStringLiteral("Vellumark"));
+
+    // A display name that was set stays when the application's name changes;
+    // one that was not set follows it.
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(AppInfo::Title());
+    QCOMPARE(displayName, QStringLiteral("probe"));
 }
 
 QTEST_MAIN(tst_MainWindow)

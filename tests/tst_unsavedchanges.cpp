@@ -5,7 +5,9 @@
 #include "shell/frmMain.h"
 #include "ScriptedHosts.h"
 #include "TestSupport.h"
+#include "WhenModal.h"
 
+#include <QAbstractButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
@@ -22,6 +24,8 @@ private slots:
     void questionBeforeTextGoes_data();
     void questionBeforeTextGoes();
     void exitAsksForEachEditedDocumentInTurn();
+    void questionAnswersToItsKeys_data();
+    void questionAnswersToItsKeys();
     void loadedOrSavedTextGoesWithoutQuestion_data();
     void loadedOrSavedTextGoesWithoutQuestion();
 
@@ -48,8 +52,9 @@ frmDocument *newDocument(frmMain *main, const QString &caption, bool edited)
 {
     frmDocument *document = main->NewDocumentWindow();
     document->setCaption(caption);
-    if (edited)
-        QTest::keyClicks(document->rtfText, typed);
+    // Typed as a person types: into the window that has the keyboard.
+    if (edited && QTest::qWaitForWindowActive(main))
+        QTest::keyClicks(QApplication::focusWidget(), typed);
     return document;
 }
 
@@ -190,6 +195,7 @@ void tst_UnsavedChanges::exitAsksForEachEditedDocumentInTurn()
     auto *browser = new QWidget;
     main->mdiArea()->addSubWindow(browser)->setAttribute(Qt::WA_DeleteOnClose);
     browser->show();
+    QPointer<frmDocument> unchanged = newDocument(main, "Document 0", false);
     QPointer<frmDocument> first = newDocument(main, "Document 1", true);
     QPointer<frmDocument> second = newDocument(main, "Document 2", false);
     QPointer<frmDocument> third = newDocument(main, "Document 3", true);
@@ -201,19 +207,81 @@ void tst_UnsavedChanges::exitAsksForEachEditedDocumentInTurn()
     QVERIFY(messages.shown.at(0).text.contains("\"Document 1\""));
     QVERIFY(messages.shown.at(1).text.contains("\"Document 3\""));
     QVERIFY(main && main->isVisible());
+    // A cancelled exit leaves every window as it was, the discarded text and
+    // the unchanged document included.
     QVERIFY(browserWindow);
+    QVERIFY(unchanged);
+    QVERIFY(first);
+    QVERIFY(second);
     QVERIFY(third);
+    QCOMPARE(main->mdiArea()->subWindowList().size(), 5);
+    QCOMPARE(first->rtfText->toPlainText(), typed);
+    QVERIFY(first->rtfText->document()->isModified());
     QCOMPARE(third->rtfText->toPlainText(), typed);
     QCOMPARE(main->activeChild(), third.data());
     QVERIFY(!placementStored());
 
-    messages.answers = {QMessageBox::Discard};
+    // Asked again, each edited document once.
+    messages.answers = {QMessageBox::Discard, QMessageBox::Discard};
     QVERIFY(main->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(messages.shown.size(), 3);
+    QCOMPARE(messages.shown.size(), 4);
+    QVERIFY(messages.shown.at(2).text.contains("\"Document 1\""));
+    QVERIFY(messages.shown.at(3).text.contains("\"Document 3\""));
     QVERIFY(!main);
     QVERIFY(placementStored());
     QCOMPARE(dialogs.shown.size(), 0);
+}
+
+void tst_UnsavedChanges::questionAnswersToItsKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("alt");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("onDiskAfter");
+
+    QTest::newRow("Alt+S saves") << int(Qt::Key_S) << true << true << typed;
+    QTest::newRow("Alt+D discards") << int(Qt::Key_D) << true << true << onDisk;
+    QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << false << false << onDisk;
+    QTest::newRow("Enter saves") << int(Qt::Key_Return) << false << true << typed;
+}
+
+// The question as the program shows it, answered from the keyboard.
+void tst_UnsavedChanges::questionAnswersToItsKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, alt);
+    QFETCH(bool, closes);
+    QFETCH(QString, onDiskAfter);
+
+    QPointer<frmMain> main = new frmMain;
+    main->show();
+    QPointer<frmDocument> document = newDocument(main, resolve("$D/existing.html"), true);
+    QCOMPARE(document->rtfText->toPlainText(), typed);
+    QPointer<QMdiSubWindow> window = main->mdiArea()->currentSubWindow();
+
+    bool found = false;
+    QStringList buttons;
+    TestSupport::whenModal<QMessageBox>(
+        [&](QMessageBox *box) {
+            for (const QAbstractButton *button : box->buttons())
+                buttons.append(button->text());
+            if (!QTest::qWaitForWindowActive(box))
+                box->reject();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), alt ? Qt::AltModifier : Qt::NoModifier);
+            // A key that answers nothing leaves the box up; it is cancelled then.
+            QTimer::singleShot(2000, box, [box] { box->done(QMessageBox::Cancel); });
+        },
+        &found);
+    const bool closed = window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QVERIFY(found);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"&Discard", "&Save", "Cancel"}));
+    QCOMPARE(closed, closes);
+    QCOMPARE(document.isNull(), closes);
+    QCOMPARE(read("existing.html"), onDiskAfter);
 }
 
 void tst_UnsavedChanges::loadedOrSavedTextGoesWithoutQuestion_data()

@@ -5,6 +5,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QSettings>
 #include <QtTest>
 
@@ -24,6 +25,8 @@ private slots:
     void arrangingLeavesRoomForTheIcons();
     void maximizedWindowIsArrangedToo();
     void noWindowsIsNoFailure();
+    void windowPastTheEdgeCanBeReached_data();
+    void windowPastTheEdgeCanBeReached();
 
 private:
     // n child windows, the second of them no document (as a browser window is);
@@ -246,6 +249,33 @@ void tst_WindowArranger::noWindowsIsNoFailure()
         choose(command);
     QVERIFY(m_main->mdiArea()->subWindowList().isEmpty());
     QVERIFY(m_main->isVisible());
+}
+
+void tst_WindowArranger::windowPastTheEdgeCanBeReached_data()
+{
+    QTest::addColumn<Qt::Orientation>("past");
+    QTest::newRow("right edge") << Qt::Horizontal;
+    QTest::newRow("bottom edge") << Qt::Vertical;
+}
+
+// A window moved out of the area brings a scroll bar along, and scrolling to
+// its end brings the window back into view.
+void tst_WindowArranger::windowPastTheEdgeCanBeReached()
+{
+    QFETCH(Qt::Orientation, past);
+    m_main->showNormal();
+    QMdiArea *area = m_main->mdiArea();
+    QMdiSubWindow *window = openWindows(1).first();
+    QScrollBar *bar = past == Qt::Horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
+    QVERIFY(!bar->isVisible());
+
+    const QRect before = room();
+    window->move(past == Qt::Horizontal ? QPoint(before.right() + 50, 0) : QPoint(0, before.bottom() + 50));
+    QVERIFY(!room().intersects(window->geometry()));
+    QTRY_VERIFY(bar->isVisible());
+
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    QTRY_VERIFY(room().contains(window->geometry()));
 }
 
 QTEST_MAIN(tst_WindowArranger)
