@@ -26,6 +26,9 @@ class Browser(EditorTestCase):
                    lambda: self.editor.title() == "Vellumark", SLOW)
 
     def click_address_box(self):
+        # The first browser window makes the main window anew, and keys sent
+        # before the window manager has given the new one the focus are lost.
+        self.editor.focus_main()
         # Below the window's toolbar (540 twips) and the label: the box's top
         # is 330 twips into the strip, and it is 315 twips high.
         left, top = self.area
@@ -98,8 +101,7 @@ class Browser(EditorTestCase):
         document = self.editor.active_title_bar()
         self.editor.menu("v", "w")
         # The new window is the active one: its title bar is the one drawn
-        # in the active colour, and it spans the client area, 6540 twips
-        # (436 pixels) wide.
+        # in the active colour, and it spans the window's width.
 
         def browser_title_bar():
             try:
@@ -114,8 +116,12 @@ class Browser(EditorTestCase):
             x0, _, x1, _ = browser_title_bar() or (0, 0, 0, 0)
             return x1 - x0
 
-        wait_until(lambda: f"the browser window at its designed width (it is {width()} pixels wide)",
-                   lambda: width() >= 436, 3)
+        # The document's client area is 4680 twips wide, the browser's 1860
+        # twips (124 pixels) more; their frames are alike.
+        wanted = document[2] - document[0] + 124
+        wait_until(lambda: f"the browser window at its designed width (its title bar is {width()} "
+                           f"pixels wide, not {wanted})",
+                   lambda: abs(width() - wanted) <= 2, 3)
 
 
 if __name__ == "__main__":
