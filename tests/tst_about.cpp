@@ -281,7 +281,7 @@ void tst_About::staysOpenAfterSysInfo()
     QVERIFY(fixture.write(QByteArray()));
     QVERIFY(QTest::qWaitForWindowActive(about));
     // The access key presses the button as a click would look, a moment later.
-    QTest::keyClick(about, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(m_host.messages.size(), 1);
     QVERIFY(about && about->isVisible());
 

@@ -461,6 +461,8 @@ void tst_BrowserWindow::choosingEntryNavigates()
     QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     QAbstractItemView *list = box->view();
     QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    // A person's next click comes later than a double click's would.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
     QVERIFY(window->timTimer->isActive());
     QVERIFY(waitIdle(window));

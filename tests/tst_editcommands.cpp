@@ -272,10 +272,11 @@ void tst_EditCommands::controlUndoesACut()
     select(document->rtfText, 2, 7);
     ClipboardCommands::Cut(m_main->activeChild());
     QCOMPARE(textOf(document->rtfText), QStringLiteral("onhree"));
-    document->rtfText->setFocus();
-    QTest::keyClick(document->rtfText, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QCOMPARE(QApplication::focusWidget(), document->rtfText);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(textOf(document->rtfText), QStringLiteral("one\ntwo\nthree"));
-    QTest::keyClick(document->rtfText, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(textOf(document->rtfText), QStringLiteral("onhree"));
 }
 

@@ -294,7 +294,7 @@ void tst_MainMenus::clipboardKeysReachTheMenu()
     QTRY_VERIFY(document->rtfText->hasFocus());
 
     QSignalSpy chosen(action(main, qPrintable(command)), &QAction::triggered);
-    QTest::keyClick(document->rtfText, Qt::Key(key), Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(chosen.size(), 1);
 }
 
@@ -308,11 +308,12 @@ void tst_MainMenus::undoKeysStayWithTheControl()
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
 
-    QTest::keyClicks(edit, QStringLiteral("abc"));
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClicks(focus, QStringLiteral("abc"));
     QCOMPARE(edit->toPlainText(), QStringLiteral("abc"));
-    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(edit->toPlainText(), QString());
-    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(edit->toPlainText(), QStringLiteral("abc"));
 }
 

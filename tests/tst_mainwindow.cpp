@@ -288,7 +288,9 @@ void tst_MainWindow::editedDocumentsCloseOnceDiscarded()
     messages.answers = {QMessageBox::Discard};
     frmMain *main = start();
     auto *document = qobject_cast<frmDocument *>(main->activeChild());
-    QTest::keyClicks(document->rtfText, QStringLiteral("<p>unsaved</p>"));
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QCOMPARE(QApplication::focusWidget(), document->rtfText);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<p>unsaved</p>"));
     QVERIFY(document->rtfText->document()->isModified());
     QPointer<frmDocument> guard(document);
     QVERIFY(exitProgram(main));
