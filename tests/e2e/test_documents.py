@@ -21,7 +21,8 @@ class Documents(EditorTestCase):
         # Keys reach the first document at once, without a click.
         self.desktop.type("typed at start")
         self.editor.maximize_active_child()
-        self.assertEqual(self.editor.caption(), "Document 1")
+        # The maximized document's caption joins the program's name once.
+        self.assertEqual(self.editor.title(), "Vellumark - [Document 1]")
 
         # A new document takes the next number, maximized like the one before.
         self.desktop.key("ctrl+n")

@@ -55,6 +55,14 @@ class Exit(EditorTestCase):
         for key in ("MainLeft", "MainTop", "MainWidth", "MainHeight"):
             self.assertRegex(store.read_text(), rf"(?m)^{key}=\d+")
 
+    def test_the_answers_have_access_keys(self):
+        self.desktop.type("<p>thrown away by key</p>")
+        question = self.ask_to_exit()
+        self.editor.focus(question)
+        self.desktop.key("alt+d")
+        wait_until("the program to end", lambda: not self.editor.running())
+        self.assertEqual(list(self.work.iterdir()), [])
+
     def test_closing_the_main_window_asks_the_same_question(self):
         self.desktop.type("<p>closed by the frame</p>")
         # The window manager's own close key: the frame asks the window to close.
