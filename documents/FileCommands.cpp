@@ -1,5 +1,6 @@
 #include "documents/FileCommands.h"
 
+#include "documents/FileOnDisk.h"
 #include "documents/LoadProgress.h"
 #include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
@@ -9,7 +10,9 @@
 #include "shell/frmMain.h"
 
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QTextDocument>
 
 namespace {
 
@@ -41,10 +44,48 @@ void reportFailure(frmMain &main, const QString &text, const QString &path, cons
 
 bool write(frmMain &main, frmDocument *document, const QString &path)
 {
+    if (!FileOnDisk::mayWrite(main, document, path))
+        return false;
     const FileResult saved = document->rtfText->SaveFile(path);
     if (!saved.ok)
         reportFailure(main, FileCommands::tr("The file \"%1\" could not be saved:\n%2"), path, saved.error);
+    else
+        FileOnDisk::saved(document, path);
     return saved.ok;
+}
+
+// Loads the file into the document and names the document after it; a file
+// that cannot be read is reported and leaves the document as it was.
+bool load(frmMain &main, frmDocument *document, const QString &path)
+{
+    // A large file comes in a step at a time, and the window may be closed
+    // meanwhile; then there is nothing left to name.
+    QPointer<frmDocument> window = document;
+    QPointer<LoadProgress> progress = new LoadProgress(document, QFileInfo(path).fileName());
+    QObject::connect(document->rtfText, &RichTextBox::loadProgress, progress, &LoadProgress::setProgress);
+    const FileStamp onDisk = FileStamp::of(path);
+    const FileResult loaded = document->rtfText->LoadFile(path);
+    delete progress.data();
+    if (!window)
+        return false;
+    if (!loaded.ok) {
+        reportFailure(main, FileCommands::tr("The file \"%1\" could not be opened:\n%2"), path, loaded.error);
+        return false;
+    }
+    document->setCaption(path);
+    FileOnDisk::loaded(document, path, onDisk);
+    return true;
+}
+
+// The document that a file may go into without a new window: one that has no
+// file, no text and no change yet, as the first document is at start-up.
+frmDocument *untouched(QWidget *window)
+{
+    auto *document = qobject_cast<frmDocument *>(window);
+    if (!document || !document->Caption().startsWith(untitledPrefix))
+        return nullptr;
+    const QTextDocument *text = document->rtfText->document();
+    return text->isEmpty() && !text->isModified() ? document : nullptr;
 }
 
 } // namespace
@@ -70,19 +111,25 @@ void FileCommands::Open(frmMain &main)
     // A browser window has no text to load into.
     if (!window || !document)
         return;
-    // A large file comes in a step at a time, and the window may be closed
-    // meanwhile; then there is nothing left to name.
-    QPointer<LoadProgress> progress = new LoadProgress(document, QFileInfo(path).fileName());
-    QObject::connect(document->rtfText, &RichTextBox::loadProgress, progress, &LoadProgress::setProgress);
-    const FileResult loaded = document->rtfText->LoadFile(path);
-    delete progress.data();
-    if (!window)
-        return;
-    if (!loaded.ok) {
-        reportFailure(main, tr("The file \"%1\" could not be opened:\n%2"), path, loaded.error);
-        return;
+    load(main, document, path);
+}
+
+void FileCommands::OpenFiles(frmMain &main, const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        QPointer<frmDocument> document = untouched(main.activeChild());
+        const bool own = !document;
+        if (own)
+            document = main.NewDocumentWindow();
+        if (!document)
+            return;
+        // A window opened only for a file that could not be read would stay
+        // behind empty.
+        if (!load(main, document, path) && own && document) {
+            if (auto *frame = qobject_cast<QMdiSubWindow *>(document->parentWidget()))
+                frame->close();
+        }
     }
-    document->setCaption(path);
 }
 
 void FileCommands::Save(frmMain &main)

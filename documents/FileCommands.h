@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QStringList>
 
 class QWidget;
 class frmMain;
@@ -14,6 +15,11 @@ class FileCommands
 
 public:
     static void Open(frmMain &main);
+    // Opens the named files one after another, as Open does with each name
+    // chosen: into the active document while it has no file, text or change
+    // yet, otherwise into a new document window. A file that cannot be read is
+    // reported and the others still open.
+    static void OpenFiles(frmMain &main, const QStringList &paths);
     static void Save(frmMain &main);
     static void SaveAs(frmMain &main);
 

@@ -67,6 +67,8 @@ public:
     FileResult SaveFile(const QString &path);
 
     const TextFormat &fileFormat() const { return m_file.format(); }
+    // A file is still coming into the control, a step at a time.
+    bool isLoading() const { return m_loading; }
 
     // The whole text, lines separated by '\n', and replacing it as a load
     // does, with an empty undo history. They stand in for QPlainTextEdit's

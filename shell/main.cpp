@@ -1,6 +1,6 @@
 #include "platform/AppInfo.h"
 #include "platform/CaretBlink.h"
-#include "shell/Module1.h"
+#include "shell/CommandLine.h"
 
 #include <QApplication>
 
@@ -9,9 +9,14 @@ int main(int argc, char *argv[])
     // Qt WebEngine needs this set before the application object exists, even
     // though it only starts with the first browser window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // An answer on the terminal shows no window, and so does not need a
+    // display: it is given where there is none too.
+    if (CommandLine::answersOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AppInfo::registerIdentity();
     CaretBlink::limitToOncePerSecond();
-    Module1::Main();
+    if (const std::optional<int> exitCode = CommandLine::start(QCoreApplication::arguments()))
+        return *exitCode;
     return app.exec();
 }
