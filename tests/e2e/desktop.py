@@ -300,8 +300,11 @@ class Desktop:
                 if "Override Redirect State: yes" not in self.run(["xwininfo", "-id", window])]
 
     def geometry(self, window):
+        """(left, top, width, height) on the screen, or None once the window is gone."""
         info = self.run(["xwininfo", "-id", window])
         values = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)", info, re.M))
+        if len(values) < 4:  # gone meanwhile
+            return None
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
 
@@ -414,7 +417,17 @@ class Editor:
         wait_until("the window to take the focus", lambda: self.desktop.active_window() == window)
 
     def focus_main(self):
-        self.focus(self.main_window())
+        # The main window may be made anew meanwhile: each try looks it up.
+        def focused():
+            window = self.main_window()
+            if self.desktop.active_window() == window:
+                return True
+            self.desktop.run(["xdotool", "windowactivate", window])
+            return False
+        wait_until("the main window to take the focus", focused)
+
+    def main_geometry(self):
+        return wait_until("the main window's place", lambda: self.desktop.geometry(self.main_window()))
 
     def menu(self, menu_key, item_key):
         """Opens a menu with its access key and picks an item with its own."""
@@ -434,7 +447,7 @@ class Editor:
 
     def click_button(self, dialog, index):
         """Clicks the index-th button, from the left, of a message box."""
-        left, top, width, height = self.desktop.geometry(dialog)
+        left, top, width, height = wait_until("the box's place", lambda: self.desktop.geometry(dialog))
         shot = self.desktop.screenshot()
         background = shot.pixel(left + 3, top + height - 3)
         best = []
@@ -451,7 +464,7 @@ class Editor:
         """The active child window's title bar, as (left, top, right, bottom),
         found by its colour below the main window's menu and tool bars: the
         first rows with a stretch of that colour at least shortest wide."""
-        left, top, width, height = self.desktop.geometry(self.main_window())
+        left, top, width, height = self.main_geometry()
         shot = self.desktop.screenshot()
         rows = []
         for y in range(top + 40, top + height):
@@ -476,7 +489,7 @@ class Editor:
     def restore_active_child(self):
         """Restores the maximized child from its window menu, which sits at
         the left end of the menu bar."""
-        left, top, _, _ = self.desktop.geometry(self.main_window())
+        left, top, _, _ = self.main_geometry()
         self.desktop.click(left + 8, top + 10)
         wait_until("the child window's menu", self.desktop.popups)
         self.desktop.key("r")
