@@ -68,6 +68,8 @@ private slots:
     void programHoldsWhatItAsksAbout();
     void answerDecidesWhatStays_data();
     void answerDecidesWhatStays();
+    void recoveredFileChangedSinceAsksBeforeSave_data();
+    void recoveredFileChangedSinceAsksBeforeSave();
     void damagedEntryIsSetAside_data();
     void damagedEntryIsSetAside();
     void unusableFolderStopsRecoveryOnce_data();
@@ -746,6 +748,54 @@ void tst_Recovery::answerDecidesWhatStays()
     QTRY_COMPARE(prompt.asked.size(), askedAgain ? 1 : 0);
     if (askedAgain)
         QCOMPARE(prompt.asked.first().size(), askedAgain);
+}
+
+void tst_Recovery::recoveredFileChangedSinceAsksBeforeSave_data()
+{
+    QTest::addColumn<bool>("changedSince");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QByteArray>("onDisk"); // after Save
+
+    QTest::newRow("file as it was left") << false << QMessageBox::NoButton << QByteArray("recovered");
+    QTest::newRow("changed since, kept") << true << QMessageBox::Cancel << QByteArray("the other program's");
+    QTest::newRow("changed since, overwritten") << true << QMessageBox::Yes << QByteArray("recovered");
+}
+
+// What another program wrote after the crash is not lost to the recovered
+// text unasked.
+void tst_Recovery::recoveredFileChangedSinceAsksBeforeSave()
+{
+    QFETCH(bool, changedSince);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QByteArray, onDisk);
+
+    const QString path = m_dir->filePath(QStringLiteral("page.html"));
+    QVERIFY(TestSupport::writeBytes(path, "as loaded"));
+    RecoveryHeader header = untitled(path);
+    header.path = path;
+    header.diskSize = QFileInfo(path).size();
+    header.diskModified = QFileInfo(path).lastModified().toMSecsSinceEpoch();
+    if (changedSince) {
+        QVERIFY(TestSupport::writeBytes(path, "the other program's"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(header.diskModified).addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    }
+    QVERIFY(!leaveEntry(recoveryFolder(), "crashed-1", 1, header, "recovered").isEmpty());
+
+    ScriptedRecovery prompt;
+    ScriptedMessages messages;
+    if (answer != QMessageBox::NoButton)
+        messages.answers << answer;
+    QPointer<frmMain> main = startMain();
+    beginRecovery(main);
+    QTRY_COMPARE(documents(main).size(), 2);
+    QCOMPARE(activeCaption(main), path);
+
+    main->findChild<QAction *>(QStringLiteral("mnuFileSave"))->trigger();
+    QCOMPARE(messages.shown.size(), changedSince ? 1 : 0);
+    QCOMPARE(TestSupport::readBytes(path), onDisk);
 }
 
 void tst_Recovery::damagedEntryIsSetAside_data()
