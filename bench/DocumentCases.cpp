@@ -26,6 +26,16 @@ namespace {
 
 constexpr int PagesScrolled = 5;
 
+// The baselines of saving: the same bytes written the plain Qt way. Empty
+// when they were written, otherwise why not.
+QString writeWithQSaveFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return {};
+    return file.errorString();
+}
+
 double milliseconds(const QElapsedTimer &clock)
 {
     return clock.nsecsElapsed() / 1e6;
@@ -361,9 +371,8 @@ void DocumentCases::save(frmDocument *document)
         ours.add(milliseconds(clock));
 
         clock.start();
-        QSaveFile file(basePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            baseline.fail(file.errorString());
+        if (const QString failed = writeWithQSaveFile(basePath, bytes); !failed.isEmpty()) {
+            baseline.fail(failed);
             break;
         }
         baseline.add(milliseconds(clock));
@@ -414,9 +423,8 @@ void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recov
 
         QElapsedTimer clock;
         clock.start();
-        QSaveFile file(basePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            baseline.fail(file.errorString());
+        if (const QString failed = writeWithQSaveFile(basePath, bytes); !failed.isEmpty()) {
+            baseline.fail(failed);
             break;
         }
         baseline.add(milliseconds(clock));

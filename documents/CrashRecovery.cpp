@@ -1,5 +1,6 @@
 #include "documents/CrashRecovery.h"
 
+#include "documents/FileCommands.h"
 #include "documents/FileOnDisk.h"
 #include "documents/RecoveryPrompt.h"
 #include "documents/frmDocument.h"
@@ -18,12 +19,9 @@
 
 namespace {
 
-// A caption that starts with this marks a document that has no file yet.
-const QString untitledPrefix = QStringLiteral("Document");
-
 bool isTitled(const QString &caption)
 {
-    return !caption.startsWith(untitledPrefix);
+    return !FileCommands::isUntitled(caption);
 }
 
 // The file no longer looks as it did when the run that kept the entry last

@@ -82,7 +82,7 @@ bool load(frmMain &main, frmDocument *document, const QString &path)
 frmDocument *untouched(QWidget *window)
 {
     auto *document = qobject_cast<frmDocument *>(window);
-    if (!document || !document->Caption().startsWith(untitledPrefix))
+    if (!document || !FileCommands::isUntitled(document->Caption()))
         return nullptr;
     const QTextDocument *text = document->rtfText->document();
     return text->isEmpty() && !text->isModified() ? document : nullptr;
@@ -132,6 +132,11 @@ void FileCommands::OpenFiles(frmMain &main, const QStringList &paths)
     }
 }
 
+bool FileCommands::isUntitled(const QString &caption)
+{
+    return caption.startsWith(untitledPrefix);
+}
+
 void FileCommands::Save(frmMain &main)
 {
     if (QWidget *window = main.activeChild())
@@ -142,7 +147,7 @@ bool FileCommands::saveWindow(frmMain &main, QWidget *window)
 {
     QPointer<QWidget> target = window;
     QString path = window->windowTitle();
-    if (path.startsWith(untitledPrefix)) {
+    if (isUntitled(path)) {
         CommonDialog *dialog = main.dlgCommonDialog();
         prepare(dialog, tr("Save"), QStringLiteral("html (*.html)|*.html"));
         dialog->ShowSave();

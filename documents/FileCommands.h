@@ -21,6 +21,9 @@ public:
     // reported and the others still open.
     static void OpenFiles(frmMain &main, const QStringList &paths);
     static void Save(frmMain &main);
+    // A caption that names no file: "Document" and its number, as a new
+    // document window has it, or anything else that starts that way.
+    static bool isUntitled(const QString &caption);
     static void SaveAs(frmMain &main);
 
     // Save on the given child window; true only when its text was written.
