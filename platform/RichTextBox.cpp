@@ -8,6 +8,7 @@
 #include "platform/TextModel.h"
 #include "platform/TextPrinter.h"
 #include "platform/Twips.h"
+#include "platform/editor/EditorPanels.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -37,6 +38,7 @@ RichTextBox::RichTextBox(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_model(new TextModel(document(), {}, this))
     , m_typing(new LineTyping(this, m_model))
+    , m_panels(new EditorPanels(this))
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -114,11 +116,16 @@ RichTextBox::WrapHold::~WrapHold()
 
 // Ctrl+X, Ctrl+C and Ctrl+V belong to the main window's Edit commands, which
 // carry the selection as markup; left to QPlainTextEdit they would never reach
-// the menu. Undo and redo keys stay with the control.
+// the menu. Undo and redo keys stay with the control, and so do the keys of
+// finding and going to a line.
 bool RichTextBox::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         const QKeyCombination keys = static_cast<QKeyEvent *>(event)->keyCombination();
+        if (m_panels->wantsKeys(keys)) {
+            event->accept();
+            return true;
+        }
         if (keys == (Qt::CTRL | Qt::Key_X) || keys == (Qt::CTRL | Qt::Key_C)
             || keys == (Qt::CTRL | Qt::Key_V)) {
             event->ignore();
@@ -133,6 +140,8 @@ bool RichTextBox::event(QEvent *event)
 // never a line separator, whose meaning depends on the block.
 void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
+    if (m_panels->keyPressed(event))
+        return;
     if (!isReadOnly()) {
         if (event == QKeySequence::InsertParagraphSeparator || event == QKeySequence::InsertLineSeparator) {
             setSelText(QStringLiteral("\n"));
@@ -267,23 +276,26 @@ void RichTextBox::rewrap()
     QResizeEvent resized(size, m_wrappedFor);
     m_wrappedFor = size;
     QPlainTextEdit::resizeEvent(&resized);
+    m_panels->place();
 }
 
 // QPlainTextEdit wraps at its viewport's width less the document margin on
 // either side, so the wrap distance is made by narrowing the viewport from the
-// right. A margin wider than the room there is wraps at the edge. The room is
+// right, and the room the panels take at the left and the foot is left out
+// before it. A margin wider than the room there is wraps at the edge. The room is
 // measured on a viewport laid out afresh without the margin: a control resized
 // while hidden (a window restored from maximized) still has the viewport of
 // its old size, and a viewport squeezed to nothing tells nothing of the room.
 void RichTextBox::applyRightMargin()
 {
-    setViewportMargins(0, 0, 0, 0);
+    const QMargins panels = m_panels->margins();
+    setViewportMargins(panels.left(), 0, 0, panels.bottom());
     const int room = viewport()->width();
     const int textMargins = 2 * qRound(document()->documentMargin());
     const int wanted = m_rightMargin > 0 ? Twips::toPixelsX(m_rightMargin) + textMargins : room;
     const int gap = qMax(0, room - wanted);
     if (gap > 0)
-        setViewportMargins(0, 0, gap, 0);
+        setViewportMargins(panels.left(), 0, gap, panels.bottom());
 }
 
 QString RichTextBox::currentText() const

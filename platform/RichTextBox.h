@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QTextCursor>
 
+class EditorPanels;
 class LineTyping;
 class QMimeData;
 class TextModel;
@@ -97,6 +98,11 @@ public:
     // The text, by lines. Its document is the control's document().
     TextModel *model() const { return m_model; }
 
+    // The line numbers and the find and go-to-line bars around the text.
+    EditorPanels *panels() const { return m_panels; }
+    // They need other room than before.
+    void panelsChanged() { rewrap(); }
+
 signals:
     // While a large file is put into the control, now and then: how many of
     // its characters are in. The window goes on painting meanwhile, but takes
@@ -114,6 +120,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // It draws beside the blocks where the control lays them out.
+    friend class LineNumberMargin;
+
     void rewrap();
     void applyRightMargin();
     QString currentText() const;
@@ -130,5 +139,6 @@ private:
     bool m_loading = false;
     TextModel *m_model;
     LineTyping *m_typing;
+    EditorPanels *m_panels;
     QTextCursor m_glyphsKept{document()}; // in the block whose glyphs are kept
 };

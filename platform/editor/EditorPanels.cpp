@@ -1,0 +1,102 @@
+#include "platform/editor/EditorPanels.h"
+
+#include "platform/RichTextBox.h"
+#include "platform/editor/FindBar.h"
+#include "platform/editor/GoToLine.h"
+#include "platform/editor/LineNumberMargin.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+
+EditorPanels::EditorPanels(RichTextBox *box)
+    : QObject(box)
+    , m_box(box)
+    , m_find(new FindBar(box))
+    , m_goTo(new GoToLineBar(box))
+    , m_numbers(new LineNumberMargin(box))
+{
+    // One bar at a time at the foot.
+    connect(m_find, &FindBar::shownChanged, box, [this] {
+        if (m_find->isVisible())
+            m_goTo->hide();
+        m_box->panelsChanged();
+    });
+    connect(m_goTo, &GoToLineBar::shownChanged, box, [this] {
+        if (m_goTo->isVisible())
+            m_find->close();
+        m_box->panelsChanged();
+    });
+    connect(m_numbers, &LineNumberMargin::widthChanged, box, &RichTextBox::panelsChanged);
+}
+
+bool EditorPanels::wantsKeys(const QKeyCombination &keys) const
+{
+    return keys == (Qt::CTRL | Qt::Key_F) || keys == (Qt::CTRL | Qt::Key_H) || keys == (Qt::CTRL | Qt::Key_G)
+        || keys == QKeyCombination(Qt::Key_F3) || keys == (Qt::SHIFT | Qt::Key_F3)
+        || (keys == QKeyCombination(Qt::Key_Escape) && bottomBar());
+}
+
+bool EditorPanels::keyPressed(QKeyEvent *event)
+{
+    const QKeyCombination keys = event->keyCombination();
+    if (!wantsKeys(keys))
+        return false;
+    if (keys.key() == Qt::Key_F && m_box->isReadOnly())
+        return false;
+    switch (keys.key()) {
+    case Qt::Key_F:
+        m_find->open(false);
+        break;
+    case Qt::Key_H:
+        m_find->open(true);
+        break;
+    case Qt::Key_G:
+        m_goTo->open();
+        break;
+    case Qt::Key_F3:
+        m_find->findNext(keys.keyboardModifiers() & Qt::ShiftModifier);
+        break;
+    case Qt::Key_Escape:
+        m_find->close();
+        m_goTo->close();
+        break;
+    default:
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
+QWidget *EditorPanels::bottomBar() const
+{
+    if (m_find->isVisibleTo(m_box))
+        return m_find;
+    if (m_goTo->isVisibleTo(m_box))
+        return m_goTo;
+    return nullptr;
+}
+
+QMargins EditorPanels::margins() const
+{
+    QWidget *bar = bottomBar();
+    return {m_numbersShown ? m_numbers->neededWidth() : 0, 0, 0, bar ? bar->sizeHint().height() : 0};
+}
+
+void EditorPanels::setLineNumbersShown(bool shown)
+{
+    m_numbersShown = shown;
+    m_numbers->setVisible(shown);
+    m_box->panelsChanged();
+}
+
+void EditorPanels::place()
+{
+    const QRect inside = m_box->contentsRect();
+    const QMargins room = margins();
+    const QScrollBar *bar = m_box->verticalScrollBar();
+    const int barWidth = bar->isVisibleTo(m_box) ? bar->width() : 0;
+    m_numbers->setGeometry(inside.left(), inside.top(), room.left(), inside.height() - room.bottom());
+    m_numbers->setVisible(m_numbersShown);
+    if (QWidget *foot = bottomBar())
+        foot->setGeometry(inside.left(), inside.bottom() + 1 - room.bottom(), inside.width() - barWidth, room.bottom());
+}

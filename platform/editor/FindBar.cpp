@@ -1,0 +1,198 @@
+#include "platform/editor/FindBar.h"
+
+#include "platform/RichTextBox.h"
+#include "platform/editor/TextFinder.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+template <typename Widget>
+Widget *named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &tip)
+{
+    auto *button = named(new QToolButton(parent), name);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+FindBar::FindBar(RichTextBox *box)
+    : QWidget(box)
+    , m_box(box)
+    , m_finder(new TextFinder(box))
+{
+    setObjectName(QStringLiteral("fraFind"));
+    setAutoFillBackground(true);
+    txtFind = named(new QLineEdit(this), "txtFind");
+    txtFind->setPlaceholderText(tr("Find"));
+    txtFind->setClearButtonEnabled(true);
+    cmdFindPrevious = toolButton(this, "cmdFindPrevious", QStringLiteral("\u25B2"), tr("Previous match (Shift+F3)"));
+    cmdFindNext = toolButton(this, "cmdFindNext", QStringLiteral("\u25BC"), tr("Next match (F3)"));
+    chkMatchCase = named(new QCheckBox(tr("Match case"), this), "chkMatchCase");
+    chkWholeWords = named(new QCheckBox(tr("Whole words"), this), "chkWholeWords");
+    chkRegularExpression = named(new QCheckBox(tr("Regular expression"), this), "chkRegularExpression");
+    chkInSelection = named(new QCheckBox(tr("In selection"), this), "chkInSelection");
+    lblFindStatus = named(new QLabel(this), "lblFindStatus");
+    cmdFindClose = toolButton(this, "cmdFindClose", QStringLiteral("\u2715"), tr("Close (Esc)"));
+
+    fraReplace = named(new QWidget(this), "fraReplace");
+    txtReplace = named(new QLineEdit(fraReplace), "txtReplace");
+    txtReplace->setPlaceholderText(tr("Replace with"));
+    cmdReplace = named(new QPushButton(tr("Replace"), fraReplace), "cmdReplace");
+    cmdReplaceAll = named(new QPushButton(tr("Replace All"), fraReplace), "cmdReplaceAll");
+    for (QWidget *option : {static_cast<QWidget *>(chkMatchCase), static_cast<QWidget *>(chkWholeWords),
+                            static_cast<QWidget *>(chkRegularExpression), static_cast<QWidget *>(chkInSelection),
+                            static_cast<QWidget *>(cmdReplace), static_cast<QWidget *>(cmdReplaceAll)})
+        option->setFocusPolicy(Qt::TabFocus);
+
+    auto *findRow = new QHBoxLayout;
+    findRow->addWidget(txtFind, 1);
+    findRow->addWidget(cmdFindPrevious);
+    findRow->addWidget(cmdFindNext);
+    findRow->addWidget(chkMatchCase);
+    findRow->addWidget(chkWholeWords);
+    findRow->addWidget(chkRegularExpression);
+    findRow->addWidget(chkInSelection);
+    findRow->addWidget(lblFindStatus, 1);
+    findRow->addWidget(cmdFindClose);
+    auto *replaceRow = new QHBoxLayout(fraReplace);
+    replaceRow->setContentsMargins(0, 0, 0, 0);
+    replaceRow->addWidget(txtReplace, 1);
+    replaceRow->addWidget(cmdReplace);
+    replaceRow->addWidget(cmdReplaceAll);
+    replaceRow->addStretch(1);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    rows->addLayout(findRow);
+    rows->addWidget(fraReplace);
+    fraReplace->hide();
+    hide();
+
+    connect(txtFind, &QLineEdit::textChanged, this, [this] {
+        optionsChanged();
+        m_finder->findFromSelectionStart();
+    });
+    for (QCheckBox *option : {chkMatchCase, chkWholeWords, chkRegularExpression})
+        connect(option, &QCheckBox::toggled, this, &FindBar::optionsChanged);
+    connect(chkInSelection, &QCheckBox::toggled, m_finder, &TextFinder::setInSelection);
+    connect(cmdFindNext, &QToolButton::clicked, this, [this] { m_finder->findNext(false); });
+    connect(cmdFindPrevious, &QToolButton::clicked, this, [this] { m_finder->findNext(true); });
+    connect(cmdFindClose, &QToolButton::clicked, this, &FindBar::close);
+    connect(cmdReplace, &QPushButton::clicked, this, [this] { m_finder->replace(txtReplace->text()); });
+    connect(cmdReplaceAll, &QPushButton::clicked, this, [this] { m_finder->replaceAll(txtReplace->text()); });
+    connect(m_finder, &TextFinder::statusChanged, this, &FindBar::showStatus);
+}
+
+void FindBar::optionsChanged()
+{
+    SearchOptions options;
+    options.pattern = txtFind->text();
+    options.matchCase = chkMatchCase->isChecked();
+    options.wholeWords = chkWholeWords->isChecked();
+    options.regularExpression = chkRegularExpression->isChecked();
+    m_finder->setOptions(options);
+}
+
+void FindBar::showStatus()
+{
+    lblFindStatus->setText(m_finder->statusText());
+}
+
+// The selection when it lies within one line, or else the word at the caret.
+void FindBar::open(bool withReplace, bool fromText)
+{
+    QTextCursor cursor = m_box->textCursor();
+    QString wanted = m_box->SelText();
+    if (!cursor.hasSelection()) {
+        cursor.select(QTextCursor::WordUnderCursor);
+        wanted = cursor.selectedText();
+    }
+    const bool wasShown = isVisible();
+    fraReplace->setVisible(withReplace || (wasShown && fraReplace->isVisible()));
+    show();
+    m_finder->setActive(true);
+    const QString before = txtFind->text();
+    if (fromText && !wanted.isEmpty() && !wanted.contains(QLatin1Char('\n')) && !wanted.contains(QChar::LineSeparator)) {
+        const QSignalBlocker quiet(txtFind);
+        txtFind->setText(chkRegularExpression->isChecked() ? QRegularExpression::escape(wanted) : wanted);
+    }
+    if (!wasShown || txtFind->text() != before)
+        optionsChanged();
+    if (!wasShown)
+        emit shownChanged();
+    // Asked again from the bar, the replace field is next.
+    QLineEdit *field = withReplace && !fromText ? txtReplace : txtFind;
+    field->setFocus(Qt::ShortcutFocusReason);
+    field->selectAll();
+}
+
+void FindBar::close()
+{
+    if (!isVisible())
+        return;
+    hide();
+    m_finder->setActive(false);
+    emit shownChanged();
+    m_box->setFocus(Qt::OtherFocusReason);
+}
+
+void FindBar::findNext(bool backward)
+{
+    if (!isVisible() || txtFind->text().isEmpty()) {
+        open(false);
+        return;
+    }
+    m_finder->findNext(backward);
+}
+
+void FindBar::keyPressEvent(QKeyEvent *event)
+{
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (txtReplace->hasFocus() && !shift)
+            m_finder->replace(txtReplace->text());
+        else
+            m_finder->findNext(shift);
+        return;
+    case Qt::Key_F3:
+        m_finder->findNext(shift);
+        return;
+    default:
+        break;
+    }
+    const QKeyCombination keys = event->keyCombination();
+    if (keys == (Qt::CTRL | Qt::Key_F) || keys == (Qt::CTRL | Qt::Key_H)) {
+        open(keys.key() == Qt::Key_H, false);
+        return;
+    }
+    // Go to line belongs to the control; any other key a field passes over
+    // stays here rather than reach the text.
+    if (keys == (Qt::CTRL | Qt::Key_G)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,124 @@
+#include "platform/editor/GoToLine.h"
+
+#include "platform/BlockText.h"
+#include "platform/RichTextBox.h"
+#include "platform/TextModel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+
+int positionOfLineColumn(const TextModel &model, int line, int column)
+{
+    const int index = qBound(0, line - 1, model.lineCount() - 1);
+    const int start = model.lineStart(index);
+    const int end = model.lineEnd(index);
+    int left = qMax(0, column - 1);
+    int at = start;
+    // A column counts the line's characters, not the cuts between its pieces.
+    for (QTextBlock block = model.document()->findBlock(start); block.isValid(); block = block.next()) {
+        const int blockEnd = qMin(end, block.position() + block.length() - 1);
+        if (at + left <= blockEnd)
+            return at + left;
+        left -= blockEnd - at;
+        const QTextBlock next = block.next();
+        if (blockEnd >= end || !next.isValid() || !BlockText::continuesLine(next))
+            return blockEnd;
+        at = next.position();
+    }
+    return end;
+}
+
+bool parseLineColumn(const QString &text, int *line, int *column)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,9})\\s*(?::\\s*(\\d{1,9})\\s*)?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return false;
+    *line = match.captured(1).toInt();
+    *column = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+    return true;
+}
+
+GoToLineBar::GoToLineBar(RichTextBox *box)
+    : QWidget(box)
+    , m_box(box)
+{
+    setObjectName(QStringLiteral("fraGoToLine"));
+    setAutoFillBackground(true);
+    auto *caption = new QLabel(tr("Go to line:"), this);
+    txtGoToLine = new QLineEdit(this);
+    txtGoToLine->setObjectName(QStringLiteral("txtGoToLine"));
+    txtGoToLine->setPlaceholderText(tr("line or line:column"));
+    caption->setBuddy(txtGoToLine);
+    lblGoToLine = new QLabel(this);
+    lblGoToLine->setObjectName(QStringLiteral("lblGoToLine"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addWidget(caption);
+    row->addWidget(txtGoToLine);
+    row->addWidget(lblGoToLine, 1);
+    hide();
+}
+
+void GoToLineBar::open()
+{
+    const TextModel *model = m_box->model();
+    lblGoToLine->setText(tr("1 to %1").arg(model->lineCount()));
+    txtGoToLine->setText(QString::number(model->lineOf(m_box->textCursor().position()) + 1));
+    const bool wasShown = isVisible();
+    show();
+    if (!wasShown)
+        emit shownChanged();
+    txtGoToLine->setFocus(Qt::ShortcutFocusReason);
+    txtGoToLine->selectAll();
+}
+
+void GoToLineBar::close()
+{
+    if (!isVisible())
+        return;
+    hide();
+    emit shownChanged();
+    m_box->setFocus(Qt::OtherFocusReason);
+}
+
+void GoToLineBar::go()
+{
+    int line = 0;
+    int column = 0;
+    if (!parseLineColumn(txtGoToLine->text(), &line, &column)) {
+        lblGoToLine->setText(tr("Type a line number, or line:column"));
+        return;
+    }
+    QTextCursor cursor(m_box->document());
+    cursor.setPosition(positionOfLineColumn(*m_box->model(), line, column));
+    close();
+    m_box->setTextCursor(cursor);
+    m_box->centerCursor();
+}
+
+void GoToLineBar::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        go();
+        return;
+    default:
+        break;
+    }
+    const QKeyCombination keys = event->keyCombination();
+    if (keys == (Qt::CTRL | Qt::Key_F) || keys == (Qt::CTRL | Qt::Key_H)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,109 @@
+#include "platform/editor/LineNumberMargin.h"
+
+#include "platform/BlockText.h"
+#include "platform/RichTextBox.h"
+#include "platform/TextModel.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+constexpr int Padding = 4;
+
+int digitsOf(int number)
+{
+    int digits = 1;
+    for (; number >= 10; number /= 10)
+        ++digits;
+    return digits;
+}
+
+} // namespace
+
+LineNumberMargin::LineNumberMargin(RichTextBox *box)
+    : QWidget(box)
+    , m_box(box)
+{
+    setObjectName(QStringLiteral("picLineNumbers"));
+    connect(box, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+        if (dy != 0)
+            scroll(0, dy);
+        else
+            update(0, rect.y(), width(), rect.height());
+    });
+    // The text model counts the lines of a change once the change is over.
+    m_widthCheck.setSingleShot(true);
+    m_widthCheck.setInterval(0);
+    connect(&m_widthCheck, &QTimer::timeout, this, &LineNumberMargin::checkWidth);
+    connect(box->document(), &QTextDocument::contentsChanged, &m_widthCheck, qOverload<>(&QTimer::start));
+    // The caret moves in the midst of edits too, before the text model has
+    // heard of them: its line is asked for when the margin paints.
+    connect(box, &QPlainTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
+}
+
+int LineNumberMargin::neededWidth() const
+{
+    return 2 * Padding + m_box->fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(2, m_digits);
+}
+
+void LineNumberMargin::checkWidth()
+{
+    const int digits = digitsOf(m_box->model()->lineCount());
+    if (digits == m_digits)
+        return;
+    m_digits = digits;
+    emit widthChanged();
+}
+
+QList<LineNumberMargin::Number> LineNumberMargin::visibleNumbers() const
+{
+    QList<Number> numbers;
+    const TextModel *model = m_box->model();
+    const QPointF offset = m_box->contentOffset();
+    const int bottom = m_box->viewport()->height();
+    for (QTextBlock block = m_box->firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = m_box->blockBoundingGeometry(block).translated(offset);
+        if (bounds.top() > bottom)
+            break;
+        if (!block.isVisible() || bounds.bottom() < 0)
+            continue;
+        const BlockText::Marks marks = BlockText::marks(block);
+        const QTextLayout *layout = block.layout();
+        int line = model->lineOf(block.position());
+        if (!marks.continuesLine)
+            numbers.append({line + 1, qRound(bounds.top())});
+        if (!marks.groupsLines)
+            continue;
+        const QString text = block.text();
+        for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0; at = text.indexOf(QChar::LineSeparator, at + 1)) {
+            ++line;
+            const QTextLine screenLine = layout->lineForTextPosition(int(at + 1));
+            if (screenLine.isValid())
+                numbers.append({line + 1, qRound(bounds.top() + screenLine.y())});
+        }
+    }
+    return numbers;
+}
+
+void LineNumberMargin::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
+    painter.setFont(m_box->font());
+    const int caretLine = m_box->model()->lineOf(m_box->textCursor().position()) + 1;
+    const int height = m_box->fontMetrics().height();
+    const QColor plain = palette().color(QPalette::PlaceholderText);
+    const QColor caret = palette().color(QPalette::WindowText);
+    for (const Number &number : visibleNumbers()) {
+        const bool atCaret = number.line == caretLine;
+        QFont font = m_box->font();
+        font.setBold(atCaret);
+        painter.setFont(font);
+        painter.setPen(atCaret ? caret : plain);
+        painter.drawText(QRect(0, number.top, width() - Padding, height), Qt::AlignRight | Qt::AlignTop,
+                         QString::number(number.line));
+    }
+}

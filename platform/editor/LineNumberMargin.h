@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class RichTextBox;
+
+// The file's line numbers at the left of the text, each beside the first
+// screen line of its line: a piece of a cut long line and a wrapped
+// continuation show none. The caret's line stands out. It is as wide as the
+// last line's number needs.
+class LineNumberMargin : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LineNumberMargin(RichTextBox *box);
+
+    int neededWidth() const;
+
+    // The number shown at each line's first screen line, from the top: its
+    // line from 1 and the height it is drawn at.
+    struct Number
+    {
+        int line;
+        int top;
+    };
+    QList<Number> visibleNumbers() const;
+
+signals:
+    void widthChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void checkWidth();
+
+    RichTextBox *m_box;
+    int m_digits = 1;
+    QTimer m_widthCheck;
+};

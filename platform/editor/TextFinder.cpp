@@ -1,0 +1,478 @@
+#include "platform/editor/TextFinder.h"
+
+#include "platform/RichTextBox.h"
+#include "platform/TextModel.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+// A text this long is searched and counted in another thread; a shorter one
+// is searched at once, faster than a person can tell.
+constexpr qsizetype AsyncFrom = qsizetype(1) << 20;
+// How long one stretch of taking the text may hold the window.
+constexpr int TakeBudgetMs = 40;
+// A count in another thread tells how far it is at most this often.
+constexpr qint64 ProgressMs = 100;
+// The number of matches whose places are kept, to tell the current one's
+// number; past it the count goes on alone.
+constexpr std::size_t KeptStarts = std::size_t(1) << 22;
+// Marks look this far beyond the screen for matches that reach into it.
+constexpr int MarkReach = 4096;
+constexpr int MostMarks = 2000;
+
+} // namespace
+
+TextFinder::TextFinder(RichTextBox *box)
+    : QObject(box)
+    , m_box(box)
+{
+    // A count may run long; a search for the next match goes beside it.
+    m_pool.setMaxThreadCount(2);
+    m_taking.setInterval(0);
+    connect(&m_taking, &QTimer::timeout, this, &TextFinder::takeText);
+    // Typing into a large text takes it again only once the typing pauses.
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(300);
+    connect(&m_settle, &QTimer::timeout, this, &TextFinder::restart);
+    connect(box->document(), &QTextDocument::contentsChanged, this, &TextFinder::textChanged);
+    connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this, &TextFinder::updateMarks);
+    connect(box, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            updateMarks();
+    });
+}
+
+TextFinder::~TextFinder()
+{
+    ++*m_generation;
+    m_pool.waitForDone();
+}
+
+bool TextFinder::async() const
+{
+    return m_text.text().size() >= AsyncFrom;
+}
+
+void TextFinder::run(std::function<void()> work)
+{
+    if (!async()) {
+        work();
+        return;
+    }
+    m_pool.start(std::move(work));
+}
+
+void TextFinder::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (!active) {
+        ++*m_generation;
+        m_taking.stop();
+        m_settle.stop();
+        m_whenReady = nullptr;
+        m_text.reset(nullptr);
+        m_textStale = true;
+        m_starts.clear();
+        m_box->setExtraSelections({});
+        return;
+    }
+    restart();
+}
+
+void TextFinder::setOptions(const SearchOptions &options)
+{
+    m_search = TextSearch(options);
+    m_current = {};
+    restart();
+}
+
+void TextFinder::setInSelection(bool inSelection)
+{
+    m_inSelection = inSelection;
+    const QTextCursor selection = m_box->textCursor();
+    m_scopeStart = QTextCursor(m_box->document());
+    m_scopeStart.setPosition(selection.selectionStart());
+    m_scopeEnd = QTextCursor(m_box->document());
+    m_scopeEnd.setPosition(selection.selectionEnd());
+    restart();
+}
+
+TextFinder::Scope TextFinder::scope() const
+{
+    const int size = int(m_text.text().size());
+    if (!m_inSelection || m_scopeStart.position() == m_scopeEnd.position())
+        return {0, size};
+    return {m_text.offsetOf(m_scopeStart.position()), m_text.offsetOf(m_scopeEnd.position())};
+}
+
+void TextFinder::textChanged()
+{
+    if (!m_active)
+        return;
+    ++*m_generation;
+    m_textStale = true;
+    m_counting = false;
+    m_startsComplete = false;
+    m_current = {};
+    m_box->setExtraSelections({});
+    m_settle.start();
+}
+
+// Everything that was known of the matches goes; the text is taken again if
+// it changed, then counted and marked.
+void TextFinder::restart()
+{
+    ++*m_generation;
+    m_total = 0;
+    m_counting = false;
+    m_starts.clear();
+    m_startsComplete = false;
+    m_wrapped = false;
+    m_notFound = false;
+    m_note.clear();
+    m_box->setExtraSelections({});
+    if (!m_active) {
+        emit statusChanged();
+        return;
+    }
+    whenTextReady([this] {
+        startCount();
+        updateMarks();
+    });
+    emit statusChanged();
+}
+
+void TextFinder::whenTextReady(std::function<void()> then)
+{
+    m_settle.stop();
+    if (!m_textStale && m_text.isComplete()) {
+        then();
+        return;
+    }
+    if (m_textStale) {
+        m_text.reset(m_box->document());
+        m_textStale = false;
+    }
+    m_whenReady = std::move(then);
+    if (!m_text.takeMore(TakeBudgetMs)) {
+        m_taking.start();
+        return;
+    }
+    takeText();
+}
+
+void TextFinder::takeText()
+{
+    if (!m_text.takeMore(TakeBudgetMs))
+        return;
+    m_taking.stop();
+    std::function<void()> then = std::move(m_whenReady);
+    m_whenReady = nullptr;
+    if (then)
+        then();
+}
+
+void TextFinder::startCount()
+{
+    if (m_search.isEmpty() || !m_search.isValid())
+        return;
+    const int generation = ++*m_generation;
+    const std::shared_ptr<std::atomic<int>> current = m_generation;
+    const QString text = m_text.text();
+    const TextSearch search = m_search;
+    const Scope range = scope();
+    const QPointer<TextFinder> self(this);
+    m_counting = true;
+    run([this, self, text, search, range, generation, current] {
+        const QStringView view = QStringView(text).sliced(range.from, range.to - range.from);
+        std::vector<int> starts;
+        int count = 0;
+        QElapsedTimer clock;
+        clock.start();
+        const bool inThread = text.size() >= AsyncFrom;
+        search.forEach(view, [&](const SearchMatch &match) {
+            if (current->load() != generation)
+                return false;
+            ++count;
+            if (starts.size() < KeptStarts)
+                starts.push_back(match.start);
+            if (inThread && clock.elapsed() >= ProgressMs) {
+                clock.restart();
+                QMetaObject::invokeMethod(this, [this, count, generation, current] {
+                    if (current->load() == generation) {
+                        m_total = count;
+                        emit statusChanged();
+                    }
+                }, Qt::QueuedConnection);
+            }
+            return true;
+        });
+        auto finish = [this, count, generation, current, starts = std::move(starts)]() mutable {
+            if (current->load() != generation)
+                return;
+            m_total = count;
+            m_counting = false;
+            m_startsComplete = starts.size() == std::size_t(count);
+            m_starts = std::move(starts);
+            emit statusChanged();
+        };
+        if (inThread)
+            QMetaObject::invokeMethod(this, std::move(finish), Qt::QueuedConnection);
+        else
+            finish();
+    });
+}
+
+void TextFinder::findFromSelectionStart()
+{
+    if (!m_active)
+        return;
+    whenTextReady([this] {
+        if (m_search.isEmpty() || !m_search.isValid()) {
+            emit statusChanged();
+            return;
+        }
+        const Scope range = scope();
+        const int from = qBound(range.from, m_text.offsetOf(m_box->textCursor().selectionStart()), range.to);
+        const int generation = *m_generation;
+        const std::shared_ptr<std::atomic<int>> current = m_generation;
+        const QString text = m_text.text();
+        const TextSearch search = m_search;
+        const bool inThread = async();
+        run([this, text, search, range, from, generation, current, inThread] {
+            const QStringView view = QStringView(text).sliced(range.from, range.to - range.from);
+            SearchMatch match = search.next(view, from - range.from);
+            bool wrapped = false;
+            if (!match.found()) {
+                match = search.next(view, 0);
+                wrapped = match.found();
+            }
+            const auto done = [this, match, wrapped, range, generation, current] {
+                if (current->load() == generation)
+                    found(match, wrapped, range.from);
+            };
+            if (inThread)
+                QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
+            else
+                done();
+        });
+    });
+}
+
+void TextFinder::findNext(bool backward)
+{
+    if (!m_active)
+        return;
+    whenTextReady([this, backward] {
+        if (m_search.isEmpty() || !m_search.isValid()) {
+            emit statusChanged();
+            return;
+        }
+        const Scope range = scope();
+        const QTextCursor selection = m_box->textCursor();
+        int from = m_text.offsetOf(backward ? selection.selectionStart() : selection.selectionEnd());
+        // An empty match found last time is passed over, or it would be found again.
+        if (!backward && !selection.hasSelection() && m_current.found() && m_current.length == 0
+            && m_current.start == from)
+            ++from;
+        from = qBound(range.from, from, range.to + 1);
+        const int generation = *m_generation;
+        const std::shared_ptr<std::atomic<int>> current = m_generation;
+        const QString text = m_text.text();
+        const TextSearch search = m_search;
+        const bool inThread = async();
+        run([this, text, search, range, from, backward, generation, current, inThread] {
+            const QStringView view = QStringView(text).sliced(range.from, range.to - range.from);
+            const int at = from - range.from;
+            SearchMatch match = backward ? search.previous(view, at) : search.next(view, at);
+            bool wrapped = false;
+            if (!match.found()) {
+                match = backward ? search.previous(view, int(view.size()) + 1) : search.next(view, 0);
+                wrapped = match.found();
+            }
+            const auto done = [this, match, wrapped, range, generation, current] {
+                if (current->load() == generation)
+                    found(match, wrapped, range.from);
+            };
+            if (inThread)
+                QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
+            else
+                done();
+        });
+    });
+}
+
+void TextFinder::found(SearchMatch match, bool wrapped, int scopeFrom)
+{
+    m_wrapped = wrapped;
+    m_notFound = !match.found();
+    m_note.clear();
+    if (!match.found()) {
+        m_current = {};
+        updateMarks();
+        emit statusChanged();
+        return;
+    }
+    match.start += scopeFrom;
+    m_current = match;
+    QTextCursor cursor(m_box->document());
+    cursor.setPosition(m_text.positionOf(match.start));
+    cursor.setPosition(m_text.positionOf(match.end(), match.length > 0), QTextCursor::KeepAnchor);
+    // Selecting the match is no change of the text: the copy searched stays.
+    m_box->setTextCursor(cursor);
+    m_box->ensureCursorVisible();
+    updateMarks();
+    emit statusChanged();
+}
+
+int TextFinder::currentNumber() const
+{
+    if (!m_current.found() || m_counting || !m_startsComplete)
+        return 0;
+    const int inScope = m_current.start - scope().from;
+    const auto at = std::lower_bound(m_starts.begin(), m_starts.end(), inScope);
+    if (at == m_starts.end() || *at != inScope)
+        return 0;
+    return int(at - m_starts.begin()) + 1;
+}
+
+QString TextFinder::statusText() const
+{
+    if (m_search.isEmpty())
+        return m_note;
+    if (!m_search.isValid())
+        return m_search.errorString();
+    if (!m_note.isEmpty())
+        return m_note;
+    QString status;
+    if (m_counting)
+        status = tr("%n or more matches", nullptr, m_total);
+    else if (m_total == 0 && (!m_textStale || m_notFound))
+        status = tr("No matches");
+    else if (const int number = currentNumber(); number > 0)
+        status = tr("%1 of %2").arg(number).arg(m_total);
+    else
+        status = tr("%n matches", nullptr, m_total);
+    if (m_wrapped)
+        status += tr(", wrapped around");
+    return status;
+}
+
+void TextFinder::replace(const QString &with)
+{
+    if (!m_active || m_search.isEmpty() || !m_search.isValid())
+        return;
+    m_settle.stop();
+    if (m_textStale)
+        m_text.reset(m_box->document());
+    m_textStale = false;
+    m_text.takeAll();
+    const Scope range = scope();
+    const QStringView view = QStringView(m_text.text()).sliced(range.from, range.to - range.from);
+    QTextCursor cursor = m_box->textCursor();
+    const int start = m_text.offsetOf(cursor.selectionStart()) - range.from;
+    const int end = m_text.offsetOf(cursor.selectionEnd()) - range.from;
+    const SearchMatch match = start >= 0 ? m_search.next(view, start) : SearchMatch();
+    if (cursor.hasSelection() && match.start == start && match.end() == end) {
+        const QString replacement = m_search.replacement(view, match, with);
+        cursor.beginEditBlock();
+        m_box->model()->insert(cursor, replacement);
+        cursor.endEditBlock();
+        m_box->setTextCursor(cursor);
+        m_current = {};
+    }
+    findNext(false);
+}
+
+int TextFinder::replaceAll(const QString &with)
+{
+    if (!m_active || m_search.isEmpty() || !m_search.isValid())
+        return 0;
+    m_settle.stop();
+    if (m_textStale)
+        m_text.reset(m_box->document());
+    m_textStale = false;
+    m_text.takeAll();
+    const Scope range = scope();
+    const QStringView view = QStringView(m_text.text()).sliced(range.from, range.to - range.from);
+    std::vector<SearchMatch> matches;
+    m_search.forEach(view, [&matches](const SearchMatch &match) {
+        matches.push_back(match);
+        return true;
+    });
+    if (!matches.empty()) {
+        // From the last to the first, so that the places of the matches
+        // still to come stay where the copy searched has them.
+        QTextCursor cursor(m_box->document());
+        cursor.beginEditBlock();
+        for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
+            const QString replacement = m_search.replacement(view, *match, with);
+            cursor.setPosition(m_text.positionOf(range.from + match->start));
+            cursor.setPosition(m_text.positionOf(range.from + match->end(), match->length > 0), QTextCursor::KeepAnchor);
+            m_box->model()->insert(cursor, replacement);
+        }
+        cursor.endEditBlock();
+        m_box->setTextCursor(cursor);
+        m_box->ensureCursorVisible();
+    }
+    restart();
+    m_note = tr("Replaced %n", nullptr, int(matches.size()));
+    emit statusChanged();
+    return int(matches.size());
+}
+
+// The matches on screen, found in the text around it alone, so that a large
+// text costs no more than a small one.
+void TextFinder::updateMarks()
+{
+    if (!m_active || m_textStale || !m_text.isComplete() || m_search.isEmpty() || !m_search.isValid()) {
+        if (!m_box->extraSelections().isEmpty())
+            m_box->setExtraSelections({});
+        return;
+    }
+    const QRect area = m_box->viewport()->rect();
+    const int first = m_text.offsetOf(m_box->cursorForPosition(area.topLeft()).position());
+    const QTextBlock below = m_box->cursorForPosition(area.bottomRight()).block().next();
+    const int last = below.isValid() ? m_text.offsetOf(below.position()) : int(m_text.text().size());
+    const Scope range = scope();
+    const QString &text = m_text.text();
+    int from = qMax(range.from, first - MarkReach);
+    // From a line's start where there is one near, so that ^ sees it as one.
+    const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), qMax(0, first - 1));
+    if (lineStart >= 0 && lineStart + 1 > from)
+        from = int(lineStart + 1);
+    from = qMin(from, range.to);
+    const int to = qMax(from, qMin(range.to, last + MarkReach));
+    const QStringView window = QStringView(text).sliced(from, to - from);
+
+    QTextCharFormat other;
+    other.setBackground(QColor(255, 236, 140));
+    QTextCharFormat current;
+    current.setBackground(QColor(255, 160, 60));
+    QList<QTextEdit::ExtraSelection> marks;
+    m_search.forEach(window, [&](const SearchMatch &match) {
+        const int start = from + match.start;
+        if (start > last || marks.size() >= MostMarks)
+            return false;
+        if (start + match.length < first || match.length == 0)
+            return true;
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(m_box->document());
+        mark.cursor.setPosition(m_text.positionOf(start));
+        mark.cursor.setPosition(m_text.positionOf(start + match.length, true), QTextCursor::KeepAnchor);
+        mark.format = start == m_current.start && match.length == m_current.length ? current : other;
+        marks.append(mark);
+        return true;
+    });
+    m_box->setExtraSelections(marks);
+}

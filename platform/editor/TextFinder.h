@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/editor/SearchText.h"
+#include "platform/editor/TextSearch.h"
+
+#include <QObject>
+#include <QTextCursor>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class RichTextBox;
+
+// Finding and replacing in one edit control, with no widget of its own: the
+// find bar drives it. It searches a copy of the text as a file would hold it
+// (SearchText), taken in stretches while the window goes on, and a large
+// text is searched and counted in another thread, so that no search holds the
+// window up. The matches on screen are marked, the current one more strongly.
+class TextFinder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TextFinder(RichTextBox *box);
+    ~TextFinder() override;
+
+    // While it is active, it counts and marks; otherwise it forgets.
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+
+    void setOptions(const SearchOptions &options);
+    const TextSearch &search() const { return m_search; }
+    // Searches from now on only in the text selected now, or everywhere.
+    void setInSelection(bool inSelection);
+    bool inSelection() const { return m_inSelection; }
+
+    // The next match after the selection, or the one before it; past the end
+    // of the text (or the selection searched in) it goes on from the other end.
+    void findNext(bool backward = false);
+    // The first match from the selection's start on: what typing finds.
+    void findFromSelectionStart();
+    // Replaces the selection when it is a match, then finds the next one.
+    void replace(const QString &with);
+    // Replaces every match as one step of the undo history; how many.
+    int replaceAll(const QString &with);
+
+    // What the find bar shows: "3 of 120", a count so far, or why there is none.
+    QString statusText() const;
+    // The matches counted so far, and whether the count goes on.
+    int matchCount() const { return m_total; }
+    bool isCounting() const { return m_counting; }
+    // The current match's number from 1, or 0 when it is not known.
+    int currentNumber() const;
+    bool wrapped() const { return m_wrapped; }
+
+signals:
+    void statusChanged();
+
+private:
+    struct Scope
+    {
+        int from;
+        int to;
+    };
+    Scope scope() const;
+    void whenTextReady(std::function<void()> then);
+    void takeText();
+    void textChanged();
+    void restart();
+    void startCount();
+    void found(SearchMatch match, bool wrapped, int scopeFrom);
+    void showNone();
+    void updateMarks();
+    bool async() const;
+    void run(std::function<void()> work);
+
+    RichTextBox *m_box;
+    SearchText m_text;
+    bool m_textStale = true;
+    std::function<void()> m_whenReady;
+    QTimer m_taking;
+    QTimer m_settle;
+    TextSearch m_search;
+    bool m_active = false;
+    bool m_inSelection = false;
+    QTextCursor m_scopeStart;
+    QTextCursor m_scopeEnd;
+
+    // Every change of what is searched starts a new generation; work of an
+    // older one is dropped, and a thread still at it stops at its next match.
+    std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);
+    QThreadPool m_pool;
+
+    int m_total = 0;
+    bool m_counting = false;
+    std::vector<int> m_starts; // of every match in the text searched, when the count is done
+    bool m_startsComplete = false;
+    SearchMatch m_current;     // in the text's offsets
+    bool m_wrapped = false;
+    bool m_notFound = false;
+    QString m_note;
+};
