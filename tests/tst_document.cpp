@@ -1,6 +1,7 @@
 #include "documents/frmDocument.h"
 #include "platform/AppInfo.h"
 #include "platform/RichTextBox.h"
+#include "platform/editor/EditorPanels.h"
 #include "platform/Twips.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
@@ -149,8 +150,10 @@ void tst_Document::linesWrapAtTheRightMargin()
     QCoreApplication::processEvents();
 
     const int edge = edit->contentsRect().width() - edit->verticalScrollBar()->width()
-        - 2 * qRound(edit->document()->documentMargin());
-    QCOMPARE(wrapWidth(edit), wrapsAt < 0 ? edge : wrapsAt);
+        - edit->panels()->margins().left() - 2 * qRound(edit->document()->documentMargin());
+    // The line numbers take room at the text's left: a margin that reaches
+    // past the scroll bar then wraps at the edge.
+    QCOMPARE(wrapWidth(edit), wrapsAt < 0 ? edge : qMin(wrapsAt, edge));
     QVERIFY(edit->document()->firstBlock().layout()->lineCount() > 1);
 
     QVERIFY(!edit->setRightMargin(-1));
@@ -200,7 +203,7 @@ void tst_Document::resizingWrapsOnce()
     QCOMPARE(laidOut, layouts);
 
     const int edge = edit->contentsRect().width() - edit->verticalScrollBar()->width()
-        - 2 * qRound(edit->document()->documentMargin());
+        - edit->panels()->margins().left() - 2 * qRound(edit->document()->documentMargin());
     const int margin = Twips::toPixelsX(edit->RightMargin());
     QCOMPARE(wrapWidth(edit), margin > 0 && margin < edge ? margin : edge);
     QVERIFY(edit->document()->firstBlock().layout()->lineCount() > 1);

@@ -1,6 +1,7 @@
 #include "platform/BlockSplitter.h"
 #include "platform/BlockText.h"
 #include "platform/RichTextBox.h"
+#include "platform/editor/EditorPanels.h"
 #include "TestSupport.h"
 
 #include <QPlainTextEdit>
@@ -178,6 +179,8 @@ void tst_RichTextTyping::open(RichTextBox &box, QPlainTextEdit &plain)
     plain.setFont(box.font());
     plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     plain.setPlainText(m_text);
+    // Line numbers would narrow the text beside the plain control's.
+    box.panels()->setLineNumbersShown(false);
     for (QPlainTextEdit *edit : {static_cast<QPlainTextEdit *>(&box), &plain}) {
         edit->resize(480, 320);
         edit->show();

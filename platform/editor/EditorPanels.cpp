@@ -41,14 +41,12 @@ bool EditorPanels::keyPressed(QKeyEvent *event)
     const QKeyCombination keys = event->keyCombination();
     if (!wantsKeys(keys))
         return false;
-    if (keys.key() == Qt::Key_F && m_box->isReadOnly())
-        return false;
     switch (keys.key()) {
     case Qt::Key_F:
         m_find->open(false);
         break;
     case Qt::Key_H:
-        m_find->open(true);
+        m_find->open(!m_box->isReadOnly());
         break;
     case Qt::Key_G:
         m_goTo->open();
@@ -76,10 +74,22 @@ QWidget *EditorPanels::bottomBar() const
     return nullptr;
 }
 
+// A control too narrow to hold the numbers and some text beside them keeps
+// its room for the text.
+int EditorPanels::numbersWidth() const
+{
+    if (!m_numbersShown)
+        return 0;
+    const QScrollBar *bar = m_box->verticalScrollBar();
+    const int room = m_box->contentsRect().width() - (bar->isVisibleTo(m_box) ? bar->width() : 0);
+    const int needed = m_numbers->neededWidth();
+    return room >= 3 * needed ? needed : 0;
+}
+
 QMargins EditorPanels::margins() const
 {
     QWidget *bar = bottomBar();
-    return {m_numbersShown ? m_numbers->neededWidth() : 0, 0, 0, bar ? bar->sizeHint().height() : 0};
+    return {numbersWidth(), 0, 0, bar ? bar->sizeHint().height() : 0};
 }
 
 void EditorPanels::setLineNumbersShown(bool shown)
@@ -96,7 +106,7 @@ void EditorPanels::place()
     const QScrollBar *bar = m_box->verticalScrollBar();
     const int barWidth = bar->isVisibleTo(m_box) ? bar->width() : 0;
     m_numbers->setGeometry(inside.left(), inside.top(), room.left(), inside.height() - room.bottom());
-    m_numbers->setVisible(m_numbersShown);
+    m_numbers->setVisible(room.left() > 0);
     if (QWidget *foot = bottomBar())
         foot->setGeometry(inside.left(), inside.bottom() + 1 - room.bottom(), inside.width() - barWidth, room.bottom());
 }

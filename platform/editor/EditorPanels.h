@@ -37,6 +37,7 @@ public:
 
 private:
     QWidget *bottomBar() const;
+    int numbersWidth() const;
 
     RichTextBox *m_box;
     FindBar *m_find;

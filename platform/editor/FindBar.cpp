@@ -126,7 +126,8 @@ void FindBar::open(bool withReplace, bool fromText)
         wanted = cursor.selectedText();
     }
     const bool wasShown = isVisible();
-    fraReplace->setVisible(withReplace || (wasShown && fraReplace->isVisible()));
+    const bool hadReplace = fraReplace->isVisibleTo(this);
+    fraReplace->setVisible(withReplace || (wasShown && hadReplace));
     show();
     m_finder->setActive(true);
     const QString before = txtFind->text();
@@ -136,7 +137,8 @@ void FindBar::open(bool withReplace, bool fromText)
     }
     if (!wasShown || txtFind->text() != before)
         optionsChanged();
-    if (!wasShown)
+    // The bar's height follows its rows.
+    if (!wasShown || hadReplace != fraReplace->isVisibleTo(this))
         emit shownChanged();
     // Asked again from the bar, the replace field is next.
     QLineEdit *field = withReplace && !fromText ? txtReplace : txtFind;

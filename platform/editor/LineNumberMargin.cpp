@@ -61,6 +61,9 @@ void LineNumberMargin::checkWidth()
 QList<LineNumberMargin::Number> LineNumberMargin::visibleNumbers() const
 {
     QList<Number> numbers;
+    // Between the steps of a load the blocks are still being made.
+    if (m_box->isLoading())
+        return numbers;
     const TextModel *model = m_box->model();
     const QPointF offset = m_box->contentOffset();
     const int bottom = m_box->viewport()->height();
@@ -92,7 +95,8 @@ void LineNumberMargin::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
-    painter.setFont(m_box->font());
+    if (m_box->isLoading())
+        return;
     const int caretLine = m_box->model()->lineOf(m_box->textCursor().position()) + 1;
     const int height = m_box->fontMetrics().height();
     const QColor plain = palette().color(QPalette::PlaceholderText);

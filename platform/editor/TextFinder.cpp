@@ -120,6 +120,9 @@ void TextFinder::textChanged()
     if (!m_active)
         return;
     ++*m_generation;
+    // Blocks half taken may be gone.
+    m_taking.stop();
+    m_whenReady = nullptr;
     m_textStale = true;
     m_counting = false;
     m_startsComplete = false;
@@ -155,6 +158,12 @@ void TextFinder::restart()
 void TextFinder::whenTextReady(std::function<void()> then)
 {
     m_settle.stop();
+    // A file coming in changes the text between its steps; it is taken once
+    // it is all in.
+    if (m_box->isLoading()) {
+        m_settle.start();
+        return;
+    }
     if (!m_textStale && m_text.isComplete()) {
         then();
         return;
@@ -321,6 +330,7 @@ void TextFinder::found(SearchMatch match, bool wrapped, int scopeFrom)
         m_current = {};
         updateMarks();
         emit statusChanged();
+        emit searchDone(false);
         return;
     }
     match.start += scopeFrom;
@@ -333,6 +343,7 @@ void TextFinder::found(SearchMatch match, bool wrapped, int scopeFrom)
     m_box->ensureCursorVisible();
     updateMarks();
     emit statusChanged();
+    emit searchDone(true);
 }
 
 int TextFinder::currentNumber() const

@@ -59,6 +59,8 @@ public:
 
 signals:
     void statusChanged();
+    // A search for the next or the previous match has ended, found or not.
+    void searchDone(bool found);
 
 private:
     struct Scope
