@@ -9,7 +9,10 @@
 #include "platform/editor/TextFinder.h"
 #include "platform/editor/TextSearch.h"
 #include "TestSupport.h"
+#include "documents/frmDocument.h"
+#include "shell/frmMain.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +83,7 @@ private slots:
     void lineNumbers();
     void marginKeepsRightMarginFromTextEdge();
     void searchTextMapsPositions();
+    void keysInTheMainWindow();
 
 private:
     QWidget *key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -437,6 +441,44 @@ void tst_Find::searchTextMapsPositions()
         QCOMPARE(offsetOf(text.positionOf(offset)), offset);
         QCOMPARE(offsetOf(text.positionOf(offset, true)), offset);
     }
+}
+
+// In a document of the main window, the keys reach the control and its bars,
+// and none of them belongs to a command of the window's own.
+void tst_Find::keysInTheMainWindow()
+{
+    delete m_window;
+    auto *main = new frmMain;
+    main->show();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    frmDocument *document = main->NewDocumentWindow();
+    document->rtfText->setPlainText(QStringLiteral("one\ntwo\none two\n"));
+    document->rtfText->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), document->rtfText);
+
+    const QList<QKeySequence> ours = {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_H),
+                                      QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::Key_F3),
+                                      QKeySequence(Qt::SHIFT | Qt::Key_F3), QKeySequence(Qt::Key_Escape)};
+    for (const QAction *action : main->findChildren<QAction *>()) {
+        for (const QKeySequence &shortcut : action->shortcuts())
+            QVERIFY2(!ours.contains(shortcut), qPrintable(action->objectName()));
+    }
+
+    key(Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtFind"));
+    QCOMPARE(QApplication::focusWidget()->parentWidget()->parentWidget(), document->rtfText);
+    type(QStringLiteral("two"));
+    QTRY_COMPARE(document->rtfText->SelText(), QStringLiteral("two"));
+    key(Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), document->rtfText);
+    key(Qt::Key_F3);
+    QTRY_COMPARE(document->rtfText->model()->lineOf(document->rtfText->textCursor().position()), 2);
+    key(Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtGoToLine"));
+    type(QStringLiteral("2:2"));
+    key(Qt::Key_Return);
+    QCOMPARE(document->rtfText->textCursor().position(), 5);
+    QCOMPARE(QApplication::focusWidget(), document->rtfText);
 }
 
 QTEST_MAIN(tst_Find)

@@ -158,9 +158,16 @@ void FindBar::close()
 
 void FindBar::findNext(bool backward)
 {
-    if (!isVisible() || txtFind->text().isEmpty()) {
+    if (txtFind->text().isEmpty()) {
         open(false);
         return;
+    }
+    // The bar comes back with what it searched for last, and the focus stays.
+    if (!isVisible()) {
+        show();
+        m_finder->setActive(true);
+        optionsChanged();
+        emit shownChanged();
     }
     m_finder->findNext(backward);
 }

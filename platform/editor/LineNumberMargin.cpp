@@ -28,20 +28,20 @@ LineNumberMargin::LineNumberMargin(RichTextBox *box)
     , m_box(box)
 {
     setObjectName(QStringLiteral("picLineNumbers"));
-    connect(box, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+    // What the margin shows is looked at again once the control has done
+    // what it is at, and painted only when it differs: most keystrokes change
+    // no number and no place of one. The caret moves in the midst of edits
+    // too, before the text model has heard of them.
+    m_check.setSingleShot(true);
+    m_check.setInterval(0);
+    connect(&m_check, &QTimer::timeout, this, &LineNumberMargin::check);
+    connect(box, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
         if (dy != 0)
             scroll(0, dy);
-        else
-            update(0, rect.y(), width(), rect.height());
+        m_check.start();
     });
-    // The text model counts the lines of a change once the change is over.
-    m_widthCheck.setSingleShot(true);
-    m_widthCheck.setInterval(0);
-    connect(&m_widthCheck, &QTimer::timeout, this, &LineNumberMargin::checkWidth);
-    connect(box->document(), &QTextDocument::contentsChanged, &m_widthCheck, qOverload<>(&QTimer::start));
-    // The caret moves in the midst of edits too, before the text model has
-    // heard of them: its line is asked for when the margin paints.
-    connect(box, &QPlainTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
+    connect(box->document(), &QTextDocument::contentsChanged, &m_check, qOverload<>(&QTimer::start));
+    connect(box, &QPlainTextEdit::cursorPositionChanged, &m_check, qOverload<>(&QTimer::start));
 }
 
 int LineNumberMargin::neededWidth() const
@@ -49,13 +49,19 @@ int LineNumberMargin::neededWidth() const
     return 2 * Padding + m_box->fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(2, m_digits);
 }
 
-void LineNumberMargin::checkWidth()
+void LineNumberMargin::check()
 {
-    const int digits = digitsOf(m_box->model()->lineCount());
-    if (digits == m_digits)
+    if (m_box->isLoading())
         return;
-    m_digits = digits;
-    emit widthChanged();
+    const int digits = digitsOf(m_box->model()->lineCount());
+    if (digits != m_digits) {
+        m_digits = digits;
+        emit widthChanged();
+    }
+    const QList<Number> numbers = visibleNumbers();
+    const int caretLine = m_box->model()->lineOf(m_box->textCursor().position()) + 1;
+    if (numbers != m_painted || caretLine != m_paintedCaret)
+        update();
 }
 
 QList<LineNumberMargin::Number> LineNumberMargin::visibleNumbers() const
@@ -98,10 +104,12 @@ void LineNumberMargin::paintEvent(QPaintEvent *event)
     if (m_box->isLoading())
         return;
     const int caretLine = m_box->model()->lineOf(m_box->textCursor().position()) + 1;
+    m_painted = visibleNumbers();
+    m_paintedCaret = caretLine;
     const int height = m_box->fontMetrics().height();
     const QColor plain = palette().color(QPalette::PlaceholderText);
     const QColor caret = palette().color(QPalette::WindowText);
-    for (const Number &number : visibleNumbers()) {
+    for (const Number &number : std::as_const(m_painted)) {
         const bool atCaret = number.line == caretLine;
         QFont font = m_box->font();
         font.setBold(atCaret);

@@ -24,6 +24,7 @@ public:
     {
         int line;
         int top;
+        bool operator==(const Number &other) const { return line == other.line && top == other.top; }
     };
     QList<Number> visibleNumbers() const;
 
@@ -34,9 +35,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void checkWidth();
+    void check();
 
     RichTextBox *m_box;
     int m_digits = 1;
-    QTimer m_widthCheck;
+    QTimer m_check;
+    QList<Number> m_painted;
+    int m_paintedCaret = 0;
 };

@@ -79,7 +79,7 @@ void TextFinder::setActive(bool active)
         ++*m_generation;
         m_taking.stop();
         m_settle.stop();
-        m_whenReady = nullptr;
+        m_whenReady.clear();
         m_text.reset(nullptr);
         m_textStale = true;
         m_starts.clear();
@@ -122,7 +122,7 @@ void TextFinder::textChanged()
     ++*m_generation;
     // Blocks half taken may be gone.
     m_taking.stop();
-    m_whenReady = nullptr;
+    m_whenReady.clear();
     m_textStale = true;
     m_counting = false;
     m_startsComplete = false;
@@ -172,7 +172,7 @@ void TextFinder::whenTextReady(std::function<void()> then)
         m_text.reset(m_box->document());
         m_textStale = false;
     }
-    m_whenReady = std::move(then);
+    m_whenReady.push_back(std::move(then));
     if (!m_text.takeMore(TakeBudgetMs)) {
         m_taking.start();
         return;
@@ -185,9 +185,9 @@ void TextFinder::takeText()
     if (!m_text.takeMore(TakeBudgetMs))
         return;
     m_taking.stop();
-    std::function<void()> then = std::move(m_whenReady);
-    m_whenReady = nullptr;
-    if (then)
+    const std::vector<std::function<void()>> waiting = std::move(m_whenReady);
+    m_whenReady.clear();
+    for (const std::function<void()> &then : waiting)
         then();
 }
 

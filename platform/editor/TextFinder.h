@@ -83,7 +83,7 @@ private:
     RichTextBox *m_box;
     SearchText m_text;
     bool m_textStale = true;
-    std::function<void()> m_whenReady;
+    std::vector<std::function<void()>> m_whenReady;
     QTimer m_taking;
     QTimer m_settle;
     TextSearch m_search;
