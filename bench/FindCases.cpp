@@ -7,8 +7,8 @@
 #include "Settle.h"
 
 #include "documents/frmDocument.h"
-#include "platform/RichTextBox.h"
-#include "platform/TextModel.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
 #include "platform/editor/EditorPanels.h"
 #include "platform/editor/FindBar.h"
 #include "platform/editor/TextFinder.h"
