@@ -36,14 +36,18 @@ double milliseconds(const QElapsedTimer &clock)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// Waits for events rather than spinning: a search in another thread would
+// share the processor with the wait.
 bool waitUntil(const std::function<bool()> &done)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer tick;
+    tick.start(10);
     while (!done()) {
         if (clock.elapsed() > Settle::DefaultTimeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -1,6 +1,6 @@
 #include "platform/editor/EditorPanels.h"
 
-#include "platform/RichTextBox.h"
+#include "platform/editor/RichTextBox.h"
 #include "platform/editor/FindBar.h"
 #include "platform/editor/GoToLine.h"
 #include "platform/editor/LineNumberMargin.h"

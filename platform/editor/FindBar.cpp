@@ -1,6 +1,6 @@
 #include "platform/editor/FindBar.h"
 
-#include "platform/RichTextBox.h"
+#include "platform/editor/RichTextBox.h"
 #include "platform/editor/TextFinder.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "platform/editor/LineNumberMargin.h"
 
-#include "platform/BlockText.h"
-#include "platform/RichTextBox.h"
-#include "platform/TextModel.h"
+#include "platform/editor/BlockText.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
 
 #include <QPainter>
 #include <QPaintEvent>

@@ -1,6 +1,6 @@
 #include "platform/editor/SearchText.h"
 
-#include "platform/BlockText.h"
+#include "platform/editor/BlockText.h"
 
 #include <QElapsedTimer>
 #include <QTextDocument>

@@ -1,7 +1,7 @@
 #include "platform/editor/TextFinder.h"
 
-#include "platform/RichTextBox.h"
-#include "platform/TextModel.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -305,8 +305,10 @@ void TextFinder::findNext(bool backward)
             const int at = from - range.from;
             SearchMatch match = backward ? search.previous(view, at) : search.next(view, at);
             bool wrapped = false;
-            if (!match.found()) {
-                match = backward ? search.previous(view, int(view.size()) + 1) : search.next(view, 0);
+            // Around from the other end, only the part not yet searched is
+            // searched again.
+            if (!match.found() && (backward ? at < view.size() : at > 0)) {
+                match = backward ? search.previous(view, int(view.size()) + 1) : search.next(view, 0, at);
                 wrapped = match.found();
             }
             const auto done = [this, match, wrapped, range, generation, current] {

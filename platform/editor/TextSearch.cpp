@@ -24,19 +24,28 @@ TextSearch::TextSearch(const SearchOptions &options)
         m_expression.optimize();
 }
 
-SearchMatch TextSearch::next(QStringView text, int from) const
+SearchMatch TextSearch::next(QStringView text, int from, int startsBefore) const
 {
     if (isEmpty() || !m_valid || from > text.size())
         return {};
+    SearchMatch found;
     if (plain()) {
-        const qsizetype at = text.indexOf(QStringView(m_options.pattern), from,
-                                          m_options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
-        return at < 0 ? SearchMatch() : SearchMatch{int(at), int(m_options.pattern.size())};
+        // A plain match that starts before a place ends within its length.
+        const QStringView searched = startsBefore < 0
+            ? text
+            : text.first(qMin(text.size(), qsizetype(startsBefore) + m_options.pattern.size() - 1));
+        const qsizetype at = searched.indexOf(QStringView(m_options.pattern), from,
+                                              m_options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        if (at >= 0)
+            found = {int(at), int(m_options.pattern.size())};
+    } else {
+        const QRegularExpressionMatch match = m_expression.match(text, from);
+        if (match.hasMatch())
+            found = {int(match.capturedStart()), int(match.capturedLength())};
     }
-    const QRegularExpressionMatch match = m_expression.match(text, from);
-    if (!match.hasMatch())
+    if (startsBefore >= 0 && found.start >= startsBefore)
         return {};
-    return {int(match.capturedStart()), int(match.capturedLength())};
+    return found;
 }
 
 // An empty match lets the next search begin one character on, and never

@@ -40,8 +40,9 @@ public:
     QString errorString() const { return m_error; }
     const SearchOptions &options() const { return m_options; }
 
-    // The first match at or after from.
-    SearchMatch next(QStringView text, int from) const;
+    // The first match at or after from, and with startsBefore, the first
+    // that starts before it, if any.
+    SearchMatch next(QStringView text, int from, int startsBefore = -1) const;
     // The last match, as found one after another from the start, that starts
     // before before.
     SearchMatch previous(QStringView text, int before) const;
