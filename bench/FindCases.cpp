@@ -90,6 +90,7 @@ private:
     Figure findNext(const QString &pattern, bool regex);
     void findNoMatch();
     void count();
+    void stalls();
     void replaceAll(const QString &path);
     void keystrokes();
 
@@ -190,6 +191,39 @@ void FindCases::count()
                       Figure::median(baseline), 2, QStringLiteral("baseline: QString::indexOf loop"));
 }
 
+// The longest time the window answers nothing while a changed text is taken
+// again and counted.
+void FindCases::stalls()
+{
+    RichTextBox *box = m_document->rtfText;
+    Samples longest;
+    for (int run = 0; run < m_options.runs; ++run) {
+        setPattern(QStringLiteral("zqzqx"), false);
+        box->setFocus();
+        if (!Settle::typeKey(box, Qt::Key_X, QStringLiteral("x")) || !Settle::typeKey(box, Qt::Key_Backspace, QString())) {
+            longest.fail(QStringLiteral("timed out"));
+            break;
+        }
+        double worst = 0;
+        QElapsedTimer gap;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            worst = qMax(worst, milliseconds(gap));
+            gap.restart();
+        });
+        beat.start(5);
+        gap.start();
+        m_bar->findChild<QLineEdit *>(QStringLiteral("txtFind"))->setText(Needle);
+        worst = qMax(worst, milliseconds(gap));
+        gap.restart();
+        if (!waitUntil([this] { return !m_finder->isCounting() && m_finder->matchCount() == m_needles; }))
+            longest.fail(QStringLiteral("timed out"));
+        longest.add(worst);
+    }
+    m_table->addLimit(QStringLiteral("20 longest block: a changed %1 searched and counted").arg(m_size),
+                      Figure::median(longest), Figure::none(), Figure::of(100, Figure::Unit::Milliseconds));
+}
+
 // Replace All, until the window has painted and taken a key; against
 // QString::replace and loading its result into a window of its own.
 void FindCases::replaceAll(const QString &path)
@@ -283,6 +317,7 @@ void FindCases::run(const QString &workDir)
     m_bar->open(false);
     findNoMatch();
     count();
+    stalls();
     m_bar->close();
     keystrokes();
     replaceAll(path);

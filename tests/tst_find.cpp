@@ -237,6 +237,12 @@ void tst_Find::inSelection()
         QTRY_COMPARE(status(), QStringLiteral("%1 of 3").arg(i % 3 + 1) + (i == 3 ? QStringLiteral(", wrapped around") : QString()));
         key(Qt::Key_F3);
     }
+    // Replace All in the selection leaves the lines around it as they were.
+    key(Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtReplace"));
+    type(QStringLiteral("2"));
+    QTest::mouseClick(m_box->findChild<QPushButton *>("cmdReplaceAll"), Qt::LeftButton);
+    QCOMPARE(m_box->toPlainText(), QStringLiteral("one two\n2 three 2\nfour 2\ntwo"));
 }
 
 void tst_Find::badExpression()

@@ -131,7 +131,12 @@ void FindBar::open(bool withReplace, bool fromText)
     show();
     m_finder->setActive(true);
     const QString before = txtFind->text();
-    if (fromText && !wanted.isEmpty() && !wanted.contains(QLatin1Char('\n')) && !wanted.contains(QChar::LineSeparator)) {
+    // A selection of several lines is the place to search in, if searching
+    // in the selection is asked for.
+    const bool severalLines = wanted.contains(QLatin1Char('\n')) || wanted.contains(QChar::LineSeparator);
+    if (fromText && severalLines && chkInSelection->isChecked())
+        m_finder->setInSelection(true);
+    if (fromText && !wanted.isEmpty() && !severalLines) {
         const QSignalBlocker quiet(txtFind);
         txtFind->setText(chkRegularExpression->isChecked() ? QRegularExpression::escape(wanted) : wanted);
     }
