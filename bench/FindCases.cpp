@@ -199,6 +199,10 @@ void FindCases::stalls()
     Samples longest;
     for (int run = 0; run < m_options.runs; ++run) {
         setPattern(QStringLiteral("zqzqx"), false);
+        // A key typed over a match found before would take it away.
+        QTextCursor caret = box->textCursor();
+        caret.clearSelection();
+        box->setTextCursor(caret);
         box->setFocus();
         if (!Settle::typeKey(box, Qt::Key_X, QStringLiteral("x")) || !Settle::typeKey(box, Qt::Key_Backspace, QString())) {
             longest.fail(QStringLiteral("timed out"));
