@@ -60,6 +60,7 @@ def parse():
 
 ARGS = parse()
 os.environ["VELLUMARK_BINARY"] = str(ARGS.build / "bin" / "vellumark")
+os.environ["VELLUMARK_XWATCH"] = str(ARGS.build / "bench" / "bench_xwatch")
 # The desktop's own time limit is for a file of tests, not for this.
 os.environ["E2E_BUDGET"] = str(24 * 3600)
 
@@ -124,40 +125,6 @@ def wait_idle(process, start, ready=lambda t: True, timeout=300.0):
 
 
 # -- the X side ----------------------------------------------------------------
-
-class MapWatch:
-    """bench_xwatch maps, running for the whole benchmark."""
-
-    def __init__(self, desktop):
-        self.path = desktop.root / "maps.log"
-        self.process = desktop.spawn([str(program("bench_xwatch")), "maps"], "maps")
-        e2e.wait_until("the window watcher", lambda: "watching" in self.path.read_text())
-
-    def events(self, since):
-        found = []
-        for line in self.path.read_text(errors="replace").splitlines():
-            fields = line.split(" ", 4)
-            if len(fields) >= 3 and float(fields[0]) >= since:
-                found.append((float(fields[0]), fields[1], fields[2], fields[3] if len(fields) > 3 else "",
-                              fields[4] if len(fields) > 4 else ""))
-        return found
-
-    def blank_gap(self, since, instance):
-        """From the splash screen (the program's untitled window) leaving the
-        screen until the main window is on it: what a person sees as a
-        flicker. None for a program without a splash."""
-        events = self.events(since)
-        splash = [window for _, kind, window, name, title in events
-                  if kind == "map" and name == instance and not title]
-        shown = self.main_window_maps(since, instance)
-        gone = [t for t, kind, window, _, _ in events if kind == "unmap" and window in splash]
-        return (shown[0] - gone[0]) * 1000 if splash and shown and gone else None
-
-    def main_window_maps(self, since, instance):
-        """When a window of the program titled as its main window was mapped."""
-        return [t for t, kind, _, name, title in self.events(since)
-                if kind == "map" and name == instance and title.startswith("Vellumark")]
-
 
 class Pinger:
     def __init__(self, desktop, window):
@@ -250,7 +217,7 @@ def record(pid, path, maximized):
         return None
     ARGS.perf.mkdir(parents=True, exist_ok=True)
     out = ARGS.perf / f"{path.stem}{'-max' if maximized else ''}-{pid}.data"
-    recorder = subprocess.Popen(["perf", "record", "-g", "-F", "999", "-p", str(pid), "-o", str(out)],
+    recorder = subprocess.Popen(["perf", "record", "--call-graph", "dwarf,16384", "-F", os.environ.get("E2E_PERF_HZ", "499"), "-p", str(pid), "-o", str(out)],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(0.5)  # perf takes a moment to attach
     return recorder
@@ -282,6 +249,7 @@ class Table:
         self.rows.append((name, fig(ours, unit), fig(baseline, unit),
                           f"{ratio:.2f}x" if ratio is not None else "-", "-", "-", note))
 
+
     def limit(self, name, ours, limit, unit="ms", note=""):
         value = statistics.median(ours) if ours else None
         self.rows.append((name, fig(ours, unit), "-", "-", f"<= {limit:g} {unit}", verdict(value, limit), note))
@@ -296,6 +264,8 @@ class Table:
 
 
 def fig(samples, unit):
+    if samples is None:
+        return "-"
     if not samples:
         return "failed"
     text = f"{number(statistics.median(samples))} {unit}"
@@ -359,7 +329,7 @@ def main():
     results = {"startup": [], "baseline": [], "maps": [], "gap": []}
     try:
         desk.start()
-        maps = MapWatch(desk)
+        maps = e2e.MapWatch(desk)
         # The first round only brings the programs and files into memory.
         for round_ in range(ARGS.runs + 1):
             keep = round_ > 0
@@ -391,7 +361,7 @@ def main():
                 note="baseline: our main window shown empty")
     table.limit("start-up: main window maps", results["maps"], 1, unit="maps",
                 note="times a window titled Vellumark was mapped")
-    table.info("start-up: splash gone until main window shown", results["gap"], [],
+    table.info("start-up: splash gone until main window shown", results["gap"], None,
                note="the screen shows neither meanwhile")
     for name, key, maximized in opens:
         if (name, "open") not in results:
