@@ -2,8 +2,8 @@
 
 #include "browser/AddressHistory.h"
 #include "browser/WebBrowser.h"
-#include "platform/ThemeIcons.h"
-#include "platform/Twips.h"
+#include "platform/forms/ThemeIcons.h"
+#include "platform/forms/Twips.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "browser/WebBrowser.h"
 #include "browser/frmBrowser.h"
-#include "platform/Twips.h"
+#include "platform/forms/Twips.h"
 #include "BrowserTestPages.h"
 #include "TestSupport.h"
 

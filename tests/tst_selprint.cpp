@@ -1,4 +1,4 @@
-#include "platform/RichTextBox.h"
+#include "platform/editor/RichTextBox.h"
 #include "PdfReader.h"
 
 #include <QPrinter>
