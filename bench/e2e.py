@@ -73,20 +73,26 @@ def program(name):
 
 # -- what the process does, read from /proc ----------------------------------
 
-def cpu_ms(pid):
-    """Processor time of all the process's threads so far."""
-    total = 0
-    try:
-        tasks = os.listdir(f"/proc/{pid}/task")
-    except OSError:
-        return None
-    for task in tasks:
+class CpuTime:
+    """Processor time of all the process's threads so far, those that have
+    ended included: each thread counts with the last figure read of it."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.threads = {}
+
+    def ms(self):
         try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as handle:
-                total += int(handle.read().split()[0])
-        except (OSError, ValueError, IndexError):
-            pass
-    return total / 1e6
+            tasks = os.listdir(f"/proc/{self.pid}/task")
+        except OSError:
+            return None
+        for task in tasks:
+            try:
+                with open(f"/proc/{self.pid}/task/{task}/schedstat") as handle:
+                    self.threads[task] = int(handle.read().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass
+        return sum(self.threads.values()) / 1e6
 
 
 def memory_kb(pid, key):
@@ -100,6 +106,7 @@ def memory_kb(pid, key):
 def wait_idle(process, start, ready=lambda t: True, timeout=300.0):
     """The time at which the process fell idle after start, once ready(t)
     holds for that time and it has done some work since start."""
+    cpu_time = CpuTime(process.pid)
     samples = []
     first = None
     candidate = 0
@@ -107,11 +114,9 @@ def wait_idle(process, start, ready=lambda t: True, timeout=300.0):
     while time.monotonic() < deadline:
         if process.poll() is not None:
             raise RuntimeError(f"the program ended with status {process.returncode}")
-        used = cpu_ms(process.pid)
+        used = cpu_time.ms()
         now = time.monotonic()
         if used is not None:
-            if samples:
-                used = max(used, samples[-1][1])  # a thread that ended takes its time along
             samples.append((now, used))
             if first is None:
                 first = used
