@@ -299,11 +299,11 @@ def verdict(value, goal):
 
 
 def first_lines(source, target, size):
-    """The beginning of source, cut at a line's end, about size bytes long."""
+    """The beginning of source, at least size bytes long, cut at a line's end."""
     with open(source, "rb") as handle:
-        data = handle.read(size)
-    cut = data.rfind(b"\n")
-    target.write_bytes(data[:cut + 1] if cut > 0 else data)
+        data = handle.read(size + 4096)
+    cut = data.find(b"\n", size)
+    target.write_bytes(data[:cut + 1] if cut >= 0 else data)
     return target
 
 
