@@ -352,9 +352,7 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
 QString RichTextBox::SelRTF() const
 {
     const QFontInfo matched(font());
-    QFont written(matched.family());
-    written.setPointSizeF(matched.pointSizeF());
-    written.setFixedPitch(matched.fixedPitch());
+    const RtfFont written{matched.family(), matched.pointSizeF(), matched.fixedPitch()};
     // Written from the blocks themselves: a copy of a large selection would
     // cost as much again.
     const TextModel *model = m_model;
