@@ -2,7 +2,6 @@
 #include "platform/rtf/RtfWriter.h"
 
 #include <QFile>
-#include <QFont>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -76,7 +75,7 @@ void tst_RtfInterop::unrtfReadsOurs()
     QVERIFY(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("ours.rtf")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(RtfWriter::write(text, QFont(QStringLiteral("DejaVu Sans Mono"), 10)).toLatin1());
+    file.write(RtfWriter::write(text, RtfFont{QStringLiteral("DejaVu Sans Mono"), 10}).toLatin1());
     file.close();
 
     QProcess process;
