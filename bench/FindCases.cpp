@@ -87,7 +87,7 @@ public:
 private:
     frmDocument *open(const QString &path);
     void setPattern(const QString &pattern, bool regex);
-    Figure findNext(const QString &pattern, bool regex);
+    bool findNext(Samples *samples);
     void findNoMatch();
     void count();
     void stalls();
@@ -125,46 +125,44 @@ void FindCases::setPattern(const QString &pattern, bool regex)
 }
 
 // From the key to the answer that there is none; the text was taken before.
-Figure FindCases::findNext(const QString &pattern, bool regex)
+bool FindCases::findNext(Samples *samples)
 {
-    setPattern(pattern, regex);
-    Samples samples;
-    for (int run = 0; run < m_options.quickRuns(); ++run) {
-        bool done = false;
-        const QMetaObject::Connection watch = QObject::connect(m_finder, &TextFinder::searchDone, [&done] { done = true; });
-        QElapsedTimer clock;
-        clock.start();
-        m_finder->findNext(false);
-        if (!waitUntil([&done] { return done; }))
-            samples.fail(QStringLiteral("timed out"));
-        samples.add(milliseconds(clock));
-        QObject::disconnect(watch);
-    }
-    return Figure::median(samples);
+    bool done = false;
+    const QMetaObject::Connection watch = QObject::connect(m_finder, &TextFinder::searchDone, [&done] { done = true; });
+    QElapsedTimer clock;
+    clock.start();
+    m_finder->findNext(false);
+    const bool answered = waitUntil([&done] { return done; });
+    samples->add(milliseconds(clock));
+    QObject::disconnect(watch);
+    if (!answered)
+        samples->fail(QStringLiteral("timed out"));
+    return answered;
 }
 
+// Ours and the baseline take turns, so that whatever else the machine does
+// weighs on both alike.
 void FindCases::findNoMatch()
 {
-    Samples plain, expression;
     const QRegularExpression absent(QStringLiteral("zq[0-9]+x"), QRegularExpression::MultilineOption
                                         | QRegularExpression::UseUnicodePropertiesOption
                                         | QRegularExpression::CaseInsensitiveOption);
-    for (int run = 0; run < m_options.quickRuns(); ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        const bool found = m_text.indexOf(QStringLiteral("zqzqx"), 0, Qt::CaseInsensitive) >= 0;
-        plain.add(milliseconds(clock));
-        clock.restart();
-        const bool matched = absent.match(m_text).hasMatch();
-        expression.add(milliseconds(clock));
-        if (found || matched)
-            plain.fail(QStringLiteral("found what is not there"));
+    for (const bool regex : {false, true}) {
+        const QString pattern = regex ? QStringLiteral("zq[0-9]+x") : QStringLiteral("zqzqx");
+        setPattern(pattern, regex);
+        Samples ours, baseline;
+        for (int run = 0; run < m_options.quickRuns() && findNext(&ours); ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            const bool found = regex ? absent.match(m_text).hasMatch() : m_text.indexOf(pattern, 0, Qt::CaseInsensitive) >= 0;
+            baseline.add(milliseconds(clock));
+            if (found)
+                baseline.fail(QStringLiteral("found what is not there"));
+        }
+        m_table->addRatio(QStringLiteral("20 find next, no match, %1%2").arg(m_size, regex ? QStringLiteral(", regex") : QString()),
+                          Figure::median(ours), Figure::median(baseline), 2,
+                          regex ? QStringLiteral("baseline: QRegularExpression::match") : QStringLiteral("baseline: QString::indexOf"));
     }
-    m_table->addRatio(QStringLiteral("20 find next, no match, %1").arg(m_size), findNext(QStringLiteral("zqzqx"), false),
-                      Figure::median(plain), 2, QStringLiteral("baseline: QString::indexOf"));
-    m_table->addRatio(QStringLiteral("20 find next, no match, %1, regex").arg(m_size),
-                      findNext(QStringLiteral("zq[0-9]+x"), true), Figure::median(expression), 2,
-                      QStringLiteral("baseline: QRegularExpression::match"));
 }
 
 void FindCases::count()

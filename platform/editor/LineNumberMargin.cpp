@@ -41,6 +41,12 @@ LineNumberMargin::LineNumberMargin(RichTextBox *box)
         m_check.start();
     });
     connect(box->document(), &QTextDocument::contentsChanged, &m_check, qOverload<>(&QTimer::start));
+    // Anything more than a character typed or deleted may move lines that
+    // the look at the caret does not see.
+    connect(box->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (removed > 1 || added > 1)
+            m_looks = Looks();
+    });
     connect(box, &QPlainTextEdit::cursorPositionChanged, &m_check, qOverload<>(&QTimer::start));
 }
 
@@ -58,9 +64,18 @@ void LineNumberMargin::check()
         m_digits = digits;
         emit widthChanged();
     }
-    const QList<Number> numbers = visibleNumbers();
-    const int caretLine = m_box->model()->lineOf(m_box->textCursor().position()) + 1;
-    if (numbers != m_painted || caretLine != m_paintedCaret)
+    // A keystroke within a line that wraps as before moves no number: the
+    // numbers are looked for again only when something they hang on moved.
+    const QTextCursor caret = m_box->textCursor();
+    const QTextBlock caretBlock = caret.block();
+    const int caretLine = m_box->model()->lineOf(caret.position()) + 1;
+    const Looks looks{m_box->model()->lineCount(), m_box->firstVisibleBlock().blockNumber(),
+                      qRound(m_box->contentOffset().y()), caretLine, caretBlock.blockNumber(),
+                      caretBlock.layout() ? caretBlock.layout()->lineCount() : 0, m_box->viewport()->height()};
+    if (looks == m_looks)
+        return;
+    m_looks = looks;
+    if (visibleNumbers() != m_painted || caretLine != m_paintedCaret)
         update();
 }
 

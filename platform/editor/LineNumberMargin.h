@@ -40,6 +40,24 @@ private:
     RichTextBox *m_box;
     int m_digits = 1;
     QTimer m_check;
+    // What the numbers on screen depend on, as the last look found it.
+    struct Looks
+    {
+        int lines = -1;
+        int firstBlock = -1;
+        int offset = 0;
+        int caretLine = 0;
+        int caretBlock = -1;
+        int caretBlockLines = 0;
+        int height = 0;
+        bool operator==(const Looks &other) const
+        {
+            return lines == other.lines && firstBlock == other.firstBlock && offset == other.offset
+                && caretLine == other.caretLine && caretBlock == other.caretBlock
+                && caretBlockLines == other.caretBlockLines && height == other.height;
+        }
+    };
+    Looks m_looks;
     QList<Number> m_painted;
     int m_paintedCaret = 0;
 };

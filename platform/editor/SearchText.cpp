@@ -15,6 +15,10 @@ void SearchText::reset(const QTextDocument *document)
     m_blockPositions.clear();
     m_blockOffsets.clear();
     m_complete = document == nullptr;
+    // Room for it all at once: a string grown step by step would copy a
+    // large text over and over, each copy holding the window up.
+    if (document)
+        m_text.reserve(document->characterCount());
 }
 
 bool SearchText::takeMore(int budgetMs)

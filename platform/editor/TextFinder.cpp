@@ -18,7 +18,7 @@ namespace {
 // is searched at once, faster than a person can tell.
 constexpr qsizetype AsyncFrom = qsizetype(1) << 20;
 // How long one stretch of taking the text may hold the window.
-constexpr int TakeBudgetMs = 40;
+constexpr int TakeBudgetMs = 25;
 // A count in another thread tells how far it is at most this often.
 constexpr qint64 ProgressMs = 100;
 // The number of matches whose places are kept, to tell the current one's
