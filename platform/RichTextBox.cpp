@@ -8,6 +8,7 @@
 #include "platform/TextModel.h"
 #include "platform/TextPrinter.h"
 #include "platform/Twips.h"
+#include "platform/editor/HtmlHighlighter.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -37,6 +38,7 @@ RichTextBox::RichTextBox(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_model(new TextModel(document(), {}, this))
     , m_typing(new LineTyping(this, m_model))
+    , m_highlighter(new HtmlHighlighter(document(), this))
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -50,6 +52,52 @@ RichTextBox::RichTextBox(QWidget *parent)
             m_file.textChanged();
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::keepGlyphsNearCaret);
+    m_highlighter->setTheme(HighlightTheme::forPalette(palette()));
+    connect(m_highlighter, &HtmlHighlighter::recoloured, this, &RichTextBox::colourShown);
+}
+
+bool RichTextBox::highlighting() const
+{
+    return m_highlighter->isEnabled();
+}
+
+void RichTextBox::setHighlighting(bool on)
+{
+    m_highlighter->setEnabled(on);
+    viewport()->update();
+}
+
+// What is about to be painted is coloured first, from the blocks' states as
+// far as they are known.
+void RichTextBox::paintEvent(QPaintEvent *event)
+{
+    colourShown();
+    QPlainTextEdit::paintEvent(event);
+}
+
+void RichTextBox::colourShown()
+{
+    if (!m_highlighter->isEnabled() || m_loading)
+        return;
+    const QTextBlock first = firstVisibleBlock();
+    if (!first.isValid())
+        return;
+    const QPointF offset = contentOffset();
+    const int height = viewport()->height();
+    QTextBlock last = first;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        last = block;
+        if (blockBoundingGeometry(block).translated(offset).bottom() >= height)
+            break;
+    }
+    m_highlighter->colour(first, last);
+}
+
+void RichTextBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        m_highlighter->setTheme(HighlightTheme::forPalette(palette()));
+    QPlainTextEdit::changeEvent(event);
 }
 
 // A block's layout lets go of its glyphs once it is laid out or painted, and
@@ -324,6 +372,7 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
 {
     const QPointer<RichTextBox> self(this);
     m_loading = true;
+    m_highlighter->setSuspended(true);
     QPlainTextEdit::setPlainText(QString());
     QTextDocument *document = this->document();
     // The steps between two paints make one edit, so that the control lays
@@ -343,6 +392,7 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
     setTextCursor(QTextCursor(document));
     m_typing->reset();
     m_loading = false;
+    m_highlighter->setSuspended(false);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QTextCursor>
 
+class HtmlHighlighter;
 class LineTyping;
 class QMimeData;
 class TextModel;
@@ -20,9 +21,16 @@ class QPrinter;
 class RichTextBox : public QPlainTextEdit
 {
     Q_OBJECT
+    // Whether the text is coloured as HTML source. Nothing that leaves the
+    // control as text changes with it.
+    Q_PROPERTY(bool highlighting READ highlighting WRITE setHighlighting)
 
 public:
     explicit RichTextBox(QWidget *parent = nullptr);
+
+    bool highlighting() const;
+    void setHighlighting(bool on);
+    HtmlHighlighter *highlighter() const { return m_highlighter; }
 
     bool Move(int left, int top, int width, int height);
     int Width() const;
@@ -112,6 +120,8 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void rewrap();
@@ -121,6 +131,7 @@ private:
     bool moveOverCut(QKeyEvent *event);
     void keepGlyphsNearCaret();
     void deleteToEndOfLine();
+    void colourShown();
 
     QRect m_placed; // in twips, as last given to Move
     int m_rightMargin = 0;
@@ -130,5 +141,6 @@ private:
     bool m_loading = false;
     TextModel *m_model;
     LineTyping *m_typing;
+    HtmlHighlighter *m_highlighter;
     QTextCursor m_glyphsKept{document()}; // in the block whose glyphs are kept
 };

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/editor/HighlightTheme.h"
+#include "platform/editor/HtmlScanner.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+class QTextBlock;
+class QTextDocument;
+
+// Colours a document's HTML source lazily. Each block keeps in its
+// userState the scanner's state at its end; the blocks about to be painted
+// get their colours as formats of their layouts, which changes neither the
+// text nor the undo history. After an edit, the states from the edited block
+// on are brought up to date in short slices of a timer, until a block ends in
+// the state it ended in before; what is shown meanwhile is coloured at once
+// from the best state known, and again when the slices reach it.
+class HtmlHighlighter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HtmlHighlighter(QTextDocument *document, QObject *parent = nullptr);
+
+    bool isEnabled() const { return m_enabled; }
+    // Off, no block keeps a colour and no slice runs.
+    void setEnabled(bool enabled);
+    void setTheme(const HighlightTheme &theme);
+    const HighlightTheme &theme() const { return m_theme; }
+
+    // While text is being put in, nothing is coloured: a change of formats
+    // must not meet an edit that is still open.
+    void setSuspended(bool suspended);
+
+    // Colours the blocks from first to last, in the document's order, if
+    // they need it; true when any of them changed.
+    bool colour(const QTextBlock &first, const QTextBlock &last);
+
+    // Every block's state is known.
+    bool isSettled() const;
+    // Brings every state up to date at once.
+    void settle();
+
+    // The kinds of the document's text from position on, as the scanner
+    // gives them for a text whose lines are parted by '\n': for text that
+    // leaves the control with its colours. Each call of take gets a run of
+    // text and its kind.
+    using Runs = std::function<void(QStringView text, HtmlScanner::Kind kind)>;
+    class RunWriter
+    {
+    public:
+        RunWriter(HtmlScanner::State state, const Runs &runs) : m_state(state), m_runs(runs) {}
+        // Consecutive pieces of the text.
+        void write(QStringView piece);
+
+    private:
+        HtmlScanner::State m_state;
+        const Runs &m_runs;
+        std::vector<HtmlScanner::Kind> m_kinds;
+    };
+    // The state of the text just before position.
+    HtmlScanner::State stateAt(int position);
+
+signals:
+    // States changed in the background; a view shows them by colouring
+    // again what it shows.
+    void recoloured();
+    // Every state is known.
+    void settledDown();
+
+private:
+    void changed(int position, int removed, int added);
+    bool work(qint64 budgetNs, int untilBlock);
+    void runSlice();
+    HtmlScanner::State startState(const QTextBlock &block) const;
+    HtmlScanner::State scanBlock(const QTextBlock &block, HtmlScanner::State start);
+    void clearColours();
+
+    QTextDocument *m_document;
+    HighlightTheme m_theme;
+    bool m_enabled = true;
+    bool m_suspended = false;
+    // Blocks before this one have their right end states; from it on they
+    // may not.
+    int m_dirtyFrom = 0;
+    // A theme or a switch on changes every block's colours.
+    int m_generation = 1;
+    QTimer m_slices;
+    std::vector<HtmlScanner::Kind> m_kinds;
+};
