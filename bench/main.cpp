@@ -3,6 +3,7 @@
 // could not be measured, never because a figure is slow.
 #include "BenchOptions.h"
 #include "DocumentCases.h"
+#include "HighlightCases.h"
 #include "InputFiles.h"
 #include "ProcessCases.h"
 #include "ResultTable.h"
@@ -128,6 +129,7 @@ int main(int argc, char *argv[])
     Settle::idle(100);
     std::fprintf(stderr, "bench: documents\n");
     DocumentCases(Module1::MainWindow, inputs, options, &table).run();
+    HighlightCases(Module1::MainWindow, inputs, options, &table).run();
     delete Module1::MainWindow.data();
 
     std::fprintf(stderr, "bench: separate processes\n");

@@ -413,7 +413,19 @@ QString RichTextBox::SelRTF() const
     const RtfWriter::Pieces pieces = [model, from, to](const std::function<void(QStringView)> &take) {
         model->read(from, to, take);
     };
-    return RtfWriter::write(pieces, to - from, written);
+    if (!m_highlighter->isEnabled())
+        return RtfWriter::write(pieces, to - from, written);
+    // In the colours shown, so that the source pastes coloured elsewhere.
+    std::vector<unsigned> table;
+    const auto numbers = m_highlighter->theme().colourTable(&table);
+    const HtmlScanner::State state = m_highlighter->stateAt(from);
+    const RtfWriter::ColouredRuns runs = [&](const std::function<void(QStringView, int)> &take) {
+        HtmlHighlighter::RunWriter writer(state, [&](QStringView text, HtmlScanner::Kind kind) {
+            take(text, numbers[size_t(kind)]);
+        });
+        pieces([&writer](QStringView piece) { writer.write(piece); });
+    };
+    return RtfWriter::write(runs, to - from, written, table);
 }
 
 void RichTextBox::setSelRTF(const QString &markup)
@@ -517,5 +529,18 @@ bool RichTextBox::SelPrint(QPrinter *printer)
     QFont printed = font();
     if (printed.pointSizeF() <= 0)
         printed.setPointSizeF(printed.pixelSize() * PointsPerInch / logicalDpiY());
-    return TextPrinter::print(printer, text, printed, tabStopDistance());
+    // In the colours shown.
+    std::vector<TextPrinter::Run> runs;
+    if (m_highlighter->isEnabled()) {
+        const HighlightTheme &theme = m_highlighter->theme();
+        int at = 0;
+        HtmlHighlighter::RunWriter writer(m_highlighter->stateAt(cursor.hasSelection() ? cursor.selectionStart() : 0),
+                                          [&](QStringView run, HtmlScanner::Kind kind) {
+                                              if (kind != HtmlScanner::Kind::Plain)
+                                                  runs.push_back({at, int(run.size()), theme.colour(kind)});
+                                              at += int(run.size());
+                                          });
+        writer.write(text);
+    }
+    return TextPrinter::print(printer, text, printed, tabStopDistance(), runs);
 }

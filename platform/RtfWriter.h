@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <vector>
 
 class QFont;
 
@@ -19,5 +20,11 @@ QString write(const QString &text, const QFont &font);
 // and length is about how many characters they hold.
 using Pieces = std::function<void(const std::function<void(QStringView)> &take)>;
 QString write(const Pieces &pieces, qsizetype length, const QFont &font);
+
+// The same in colours: colours are the colour table's entries as 0xRRGGBB,
+// and runs(take) calls take with each run of text and the number of its
+// colour in that table, from 1, or 0 for the reader's own text colour.
+using ColouredRuns = std::function<void(const std::function<void(QStringView text, int colour)> &take)>;
+QString write(const ColouredRuns &runs, qsizetype length, const QFont &font, const std::vector<unsigned> &colours);
 
 } // namespace RtfWriter

@@ -262,7 +262,8 @@ State HtmlHighlighter::stateAt(int position)
 void HtmlHighlighter::RunWriter::write(QStringView piece)
 {
     m_kinds.resize(size_t(piece.size()));
-    m_state = HtmlScanner::scan(piece, m_state, m_kinds.data());
+    // Every line break of such text is '\n'; a U+2028 in it is a character.
+    m_state = HtmlScanner::scan(piece, m_state, m_kinds.data(), false);
     qsizetype i = 0;
     while (i < piece.size()) {
         const HtmlScanner::Kind kind = m_kinds[size_t(i)];

@@ -45,21 +45,20 @@ public:
     // Brings every state up to date at once.
     void settle();
 
-    // The kinds of the document's text from position on, as the scanner
-    // gives them for a text whose lines are parted by '\n': for text that
-    // leaves the control with its colours. Each call of take gets a run of
-    // text and its kind.
+    // Cuts text that leaves the control, lines parted by '\n', into runs of
+    // one kind each, going on from the state its first piece begins in
+    // (see stateAt): for the selection's markup and for printing.
     using Runs = std::function<void(QStringView text, HtmlScanner::Kind kind)>;
     class RunWriter
     {
     public:
-        RunWriter(HtmlScanner::State state, const Runs &runs) : m_state(state), m_runs(runs) {}
+        RunWriter(HtmlScanner::State state, Runs runs) : m_state(state), m_runs(std::move(runs)) {}
         // Consecutive pieces of the text.
         void write(QStringView piece);
 
     private:
         HtmlScanner::State m_state;
-        const Runs &m_runs;
+        Runs m_runs;
         std::vector<HtmlScanner::Kind> m_kinds;
     };
     // The state of the text just before position.
