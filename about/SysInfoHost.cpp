@@ -1,6 +1,6 @@
 #include "about/SysInfoHost.h"
 
-#include "platform/DosPath.h"
+#include "platform/registry/DosPath.h"
 
 #include <QMessageBox>
 #include <QProcess>

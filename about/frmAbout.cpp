@@ -1,12 +1,12 @@
 #include "about/frmAbout.h"
 
 #include "about/SysInfoHost.h"
-#include "platform/AppInfo.h"
-#include "platform/DosPath.h"
-#include "platform/LineControl.h"
-#include "platform/Logo.h"
-#include "platform/OleColor.h"
-#include "platform/Twips.h"
+#include "platform/forms/AppInfo.h"
+#include "platform/registry/DosPath.h"
+#include "platform/forms/LineControl.h"
+#include "platform/forms/Logo.h"
+#include "platform/forms/OleColor.h"
+#include "platform/forms/Twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -8,8 +8,8 @@
 #include "documents/CrashRecovery.h"
 #include "documents/RecoveryStore.h"
 #include "documents/frmDocument.h"
-#include "platform/RichTextBox.h"
-#include "platform/TextModel.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
 #include "shell/frmMain.h"
 
 #include <QCoreApplication>

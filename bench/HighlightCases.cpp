@@ -6,8 +6,8 @@
 #include "Settle.h"
 
 #include "documents/frmDocument.h"
-#include "platform/BlockText.h"
-#include "platform/RichTextBox.h"
+#include "platform/editor/BlockText.h"
+#include "platform/editor/RichTextBox.h"
 #include "platform/editor/HtmlHighlighter.h"
 #include "platform/editor/HtmlScanner.h"
 #include "shell/frmMain.h"

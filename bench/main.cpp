@@ -9,7 +9,7 @@
 #include "ResultTable.h"
 #include "Settle.h"
 
-#include "platform/AppInfo.h"
+#include "platform/forms/AppInfo.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
 

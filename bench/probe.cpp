@@ -13,10 +13,10 @@
 #include "Settle.h"
 
 #include "documents/frmDocument.h"
-#include "platform/AppInfo.h"
-#include "platform/CaretBlink.h"
-#include "platform/RichTextBox.h"
-#include "platform/TextModel.h"
+#include "platform/forms/AppInfo.h"
+#include "platform/editor/CaretBlink.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
 

@@ -2,12 +2,13 @@
 
 #include "browser/AddressHistory.h"
 #include "browser/WebBrowser.h"
-#include "platform/ThemeIcons.h"
-#include "platform/Twips.h"
+#include "platform/forms/ThemeIcons.h"
+#include "platform/forms/Twips.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -174,18 +175,54 @@ void frmBrowser::resizeEvent(QResizeEvent *event)
     Form_Resize();
 }
 
+bool frmBrowser::event(QEvent *event)
+{
+    // The main window's menu bar has an entry with the same access key as the
+    // address label. While the keyboard is in this window the label's key is
+    // the one meant, so it is taken here before the shortcuts share it out.
+    if (event->type() == QEvent::ShortcutOverride && isAddressKey(event)) {
+        focusAddress();
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    // The label's access key selects the whole address, also when the box
-    // has the focus already and so gets no new focus that would select it.
     if (watched == lblAddress && event->type() == QEvent::Shortcut)
-        cboAddress->lineEdit()->selectAll();
+        focusAddress();
+    if (watched == cboAddress && isAddressKey(event)) {
+        // The box sees the key first, and the press that follows the taken
+        // shortcut must not reach its text.
+        if (event->type() == QEvent::ShortcutOverride) {
+            focusAddress();
+            event->accept();
+        }
+        return true;
+    }
     if (watched == cboAddress && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             cboAddress_KeyPress(13);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool frmBrowser::isAddressKey(const QEvent *event) const
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return QKeySequence(key->keyCombination()) == QKeySequence::mnemonic(lblAddress->text());
+}
+
+// The label's access key selects the whole address, also when the box has the
+// focus already and so gets no new focus that would select it.
+void frmBrowser::focusAddress()
+{
+    cboAddress->setFocus(Qt::ShortcutFocusReason);
+    cboAddress->lineEdit()->selectAll();
 }
 
 void frmBrowser::Form_Load()

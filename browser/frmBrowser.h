@@ -48,6 +48,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -55,6 +56,8 @@ private:
     void createAddressStrip();
     void createBrowser();
     void alignStrips();
+    bool isAddressKey(const QEvent *event) const;
+    void focusAddress();
 
     void Form_Load();
     void Form_Resize();

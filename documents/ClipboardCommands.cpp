@@ -1,7 +1,7 @@
 #include "documents/ClipboardCommands.h"
 
 #include "documents/frmDocument.h"
-#include "platform/RichTextBox.h"
+#include "platform/editor/RichTextBox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -4,8 +4,8 @@
 #include "documents/FileOnDisk.h"
 #include "documents/RecoveryPrompt.h"
 #include "documents/frmDocument.h"
-#include "platform/MessageHost.h"
-#include "platform/RichTextBox.h"
+#include "platform/hosts/MessageHost.h"
+#include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "documents/LoadProgress.h"
 #include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
-#include "platform/CommonDialog.h"
-#include "platform/MessageHost.h"
-#include "platform/RichTextBox.h"
+#include "platform/hosts/CommonDialog.h"
+#include "platform/hosts/MessageHost.h"
+#include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
 
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "documents/DiskNote.h"
 #include "documents/LoadProgress.h"
 #include "documents/frmDocument.h"
-#include "platform/MessageHost.h"
-#include "platform/PathWatcher.h"
-#include "platform/RichTextBox.h"
+#include "platform/hosts/MessageHost.h"
+#include "platform/files/PathWatcher.h"
+#include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>

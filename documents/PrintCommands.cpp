@@ -1,8 +1,8 @@
 #include "documents/PrintCommands.h"
 
 #include "documents/frmDocument.h"
-#include "platform/CommonDialog.h"
-#include "platform/RichTextBox.h"
+#include "platform/hosts/CommonDialog.h"
+#include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
 
 #include <QPointer>

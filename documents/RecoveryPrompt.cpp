@@ -1,6 +1,6 @@
 #include "documents/RecoveryPrompt.h"
 
-#include "platform/AppInfo.h"
+#include "platform/forms/AppInfo.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

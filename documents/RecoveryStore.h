@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/TextFile.h"
-#include "platform/TextSnapshot.h"
+#include "platform/files/TextFile.h"
+#include "platform/files/TextSnapshot.h"
 
 #include <QDateTime>
 #include <QList>

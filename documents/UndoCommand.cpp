@@ -1,6 +1,6 @@
 #include "documents/UndoCommand.h"
 
-#include "platform/AppInfo.h"
+#include "platform/forms/AppInfo.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -2,8 +2,8 @@
 
 #include "documents/FileCommands.h"
 #include "documents/frmDocument.h"
-#include "platform/MessageHost.h"
-#include "platform/RichTextBox.h"
+#include "platform/hosts/MessageHost.h"
+#include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "documents/frmDocument.h"
 
-#include "platform/RichTextBox.h"
-#include "platform/Twips.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/forms/Twips.h"
 
 frmDocument::frmDocument(QWidget *parent)
     : QWidget(parent)

@@ -1,8 +1,8 @@
 #include "shell/frmSplash.h"
 
-#include "platform/AppInfo.h"
-#include "platform/Logo.h"
-#include "platform/Twips.h"
+#include "platform/forms/AppInfo.h"
+#include "platform/forms/Logo.h"
+#include "platform/forms/Twips.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/frmDocument.h"
-#include "platform/RichTextBox.h"
+#include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
 #include "ScriptedHosts.h"
 

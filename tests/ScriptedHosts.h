@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DialogHost.h"
-#include "platform/MessageHost.h"
+#include "platform/hosts/DialogHost.h"
+#include "platform/hosts/MessageHost.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PrinterHost.h"
+#include "platform/hosts/PrinterHost.h"
 
 #include <QList>
 #include <QPrinter>

@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 #include "about/SysInfoHost.h"
 #include "about/frmAbout.h"
-#include "platform/LineControl.h"
-#include "platform/Twips.h"
+#include "platform/forms/LineControl.h"
+#include "platform/forms/Twips.h"
 #include "shell/frmMain.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "browser/WebBrowser.h"
 #include "browser/frmBrowser.h"
-#include "platform/Twips.h"
+#include "platform/forms/Twips.h"
 #include "BrowserTestPages.h"
 #include "TestSupport.h"
 
@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -36,6 +39,7 @@ private slots:
     void toolbarButtons();
     void altAMovesToAddressBox_data();
     void altAMovesToAddressBox();
+    void altAWinsOverTheMenuBar();
     void layout_data();
     void layout();
 
@@ -251,6 +255,38 @@ void tst_BrowserWindow::altAMovesToAddressBox()
     QCOMPARE(window->cboAddress->lineEdit()->selectedText(), QStringLiteral("Combo1"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
     QCOMPARE(window->cboAddress->currentText(), QStringLiteral("typed"));
+}
+
+// The main window's menu bar has an entry with the label's access key. In a
+// browser window the label's key wins every time; elsewhere the menu's does.
+void tst_BrowserWindow::altAWinsOverTheMenuBar()
+{
+    auto *main = new QMainWindow;
+    QAction *about = main->menuBar()->addAction(QStringLiteral("&About..."));
+    QSignalSpy aboutChosen(about, &QAction::triggered);
+    main->setCentralWidget(m_area);
+    main->resize(900, 700);
+    main->show();
+    auto *other = new QPlainTextEdit;
+    m_area->addSubWindow(other)->show();
+    frmBrowser *window = openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+
+    for (int press = 0; press < 3; ++press) {
+        window->brwWebBrowser->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QVERIFY(waitUntil([&] { return window->cboAddress->hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(window->cboAddress->lineEdit()->selectedText(), QStringLiteral("Combo1"));
+        QCOMPARE(aboutChosen.count(), 0);
+    }
+    QCOMPARE(window->cboAddress->currentText(), QStringLiteral("Combo1"));
+
+    m_area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(other->parentWidget()));
+    QVERIFY(waitUntil([&] { return other->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+    QCOMPARE(aboutChosen.count(), 1);
+    QVERIFY(!window->cboAddress->hasFocus());
 }
 
 void tst_BrowserWindow::layout_data()

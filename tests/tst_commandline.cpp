@@ -1,6 +1,6 @@
 #include "documents/frmDocument.h"
-#include "platform/AppInfo.h"
-#include "platform/RichTextBox.h"
+#include "platform/forms/AppInfo.h"
+#include "platform/editor/RichTextBox.h"
 #include "shell/CommandLine.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"

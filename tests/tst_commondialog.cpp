@@ -1,4 +1,4 @@
-#include "platform/CommonDialog.h"
+#include "platform/hosts/CommonDialog.h"
 #include "shell/frmMain.h"
 #include "ScriptedHosts.h"
 #include "TestSupport.h"

@@ -1,5 +1,5 @@
-#include "platform/CharsetDeclaration.h"
-#include "platform/RichTextBox.h"
+#include "platform/encoding/CharsetDeclaration.h"
+#include "platform/editor/RichTextBox.h"
 #include "TestSupport.h"
 
 #include <QDir>

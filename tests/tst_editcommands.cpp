@@ -1,9 +1,9 @@
 #include "documents/ClipboardCommands.h"
 #include "documents/UndoCommand.h"
 #include "documents/frmDocument.h"
-#include "platform/RichTextBox.h"
-#include "platform/RtfReader.h"
-#include "platform/RtfWriter.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/RtfWriter.h"
 #include "shell/frmMain.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "platform/BlockSplitter.h"
-#include "platform/RichTextBox.h"
-#include "platform/TextModel.h"
+#include "platform/editor/BlockSplitter.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
 #include "platform/editor/HighlightTheme.h"
 #include "platform/editor/HtmlHighlighter.h"
 

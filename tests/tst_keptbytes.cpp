@@ -1,8 +1,8 @@
-#include "platform/RichTextBox.h"
-#include "platform/TextCodec.h"
-#include "platform/TextFile.h"
-#include "platform/TextModel.h"
-#include "platform/Utf8Positions.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/encoding/TextCodec.h"
+#include "platform/files/TextFile.h"
+#include "platform/editor/TextModel.h"
+#include "platform/encoding/Utf8Positions.h"
 #include "TestSupport.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "documents/FileCommands.h"
 #include "documents/frmDocument.h"
-#include "platform/RichTextBox.h"
+#include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
 #include "ScriptedHosts.h"
 #include "TestSupport.h"

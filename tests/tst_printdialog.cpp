@@ -1,4 +1,4 @@
-#include "platform/CommonDialog.h"
+#include "platform/hosts/CommonDialog.h"
 #include "shell/frmMain.h"
 #include "ScriptedPrinter.h"
 #include "TestSupport.h"

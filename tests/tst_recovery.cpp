@@ -3,7 +3,7 @@
 #include "documents/RecoveryPrompt.h"
 #include "documents/RecoveryStore.h"
 #include "documents/frmDocument.h"
-#include "platform/RichTextBox.h"
+#include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
 #include "FaultFixture.h"
 #include "ScratchMount.h"

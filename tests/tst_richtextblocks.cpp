@@ -1,8 +1,8 @@
-#include "platform/BlockSplitter.h"
-#include "platform/BlockText.h"
-#include "platform/RichTextBox.h"
-#include "platform/RtfWriter.h"
-#include "platform/TextModel.h"
+#include "platform/editor/BlockSplitter.h"
+#include "platform/editor/BlockText.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/rtf/RtfWriter.h"
+#include "platform/editor/TextModel.h"
 #include "TestSupport.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
-#include "platform/RichTextBox.h"
-#include "platform/RtfReader.h"
-#include "platform/RtfWriter.h"
-#include "platform/TextModel.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/RtfWriter.h"
+#include "platform/editor/TextModel.h"
 #include "RandomText.h"
 #include "TestSupport.h"
 
@@ -125,7 +125,13 @@ void tst_RichTextSelection::selRtfIsTheSelectionInTheEditorsFont()
     RichTextBox box;
     box.setPlainText(QStringLiteral("ab{é}\ncd"));
     select(box, 1, 6);
+    // Coloured, the markup also has a colour table and colour words; the
+    // text and its font are the same either way.
+    const QString coloured = box.SelRTF();
+    box.setHighlighting(false);
     const QString markup = box.SelRTF();
+    QCOMPARE(RtfReader::read(coloured), RtfReader::read(markup));
+    QVERIFY(coloured.startsWith(markup.left(markup.indexOf(QLatin1String(";}}")) + 3)));
     const QFontInfo matched(box.font());
     QFont written(matched.family());
     written.setPointSizeF(matched.pointSizeF());

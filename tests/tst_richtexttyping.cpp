@@ -1,6 +1,6 @@
-#include "platform/BlockSplitter.h"
-#include "platform/BlockText.h"
-#include "platform/RichTextBox.h"
+#include "platform/editor/BlockSplitter.h"
+#include "platform/editor/BlockText.h"
+#include "platform/editor/RichTextBox.h"
 #include "TestSupport.h"
 
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
-#include "platform/RichTextBox.h"
-#include "platform/RtfReader.h"
-#include "platform/RtfWriter.h"
 #include "platform/editor/HtmlHighlighter.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/RtfWriter.h"
 
 #include <QFile>
 #include <QFont>

@@ -1,5 +1,5 @@
-#include "platform/AppInfo.h"
-#include "platform/Placement.h"
+#include "platform/forms/AppInfo.h"
+#include "platform/forms/Placement.h"
 #include "shell/frmMain.h"
 #include "FaultFixture.h"
 #include "ForkedChild.h"

@@ -1,6 +1,6 @@
 #include "documents/frmDocument.h"
-#include "platform/AppInfo.h"
-#include "platform/Twips.h"
+#include "platform/forms/AppInfo.h"
+#include "platform/forms/Twips.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"

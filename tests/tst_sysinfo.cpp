@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "about/SysInfoHost.h"
 #include "about/frmAbout.h"
-#include "platform/DosPath.h"
+#include "platform/registry/DosPath.h"
 
 #include <QDir>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
-#include "platform/LineEndings.h"
-#include "platform/TextCodec.h"
+#include "platform/encoding/LineEndings.h"
+#include "platform/encoding/TextCodec.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "platform/LineIndex.h"
-#include "platform/TextModel.h"
+#include "platform/editor/LineIndex.h"
+#include "platform/editor/TextModel.h"
 #include "RandomText.h"
 
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "platform/Utf16Scan.h"
+#include "platform/encoding/Utf16Scan.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "platform/AppInfo.h"
+#include "platform/forms/AppInfo.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
 #include "TestSupport.h"

@@ -1,5 +1,5 @@
 #include "documents/frmDocument.h"
-#include "platform/AppInfo.h"
+#include "platform/forms/AppInfo.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
 #include "platform/editor/HtmlHighlighter.h"
 
-#include "platform/BlockText.h"
+#include "platform/editor/BlockText.h"
 
 #include <QElapsedTimer>
 #include <QTextBlock>

@@ -82,10 +82,8 @@ class Browser(EditorTestCase):
             self.editor.wait_caption(caption, SLOW)
         self.assertEqual((self.server.requests("a.html"), self.server.requests("b.html")), (2, 2))
 
-    # Alt+A is also the access key of About... on the menu bar, and Qt takes
-    # turns between two owners of one key: every other press opens the About
-    # box. Drop the marker once the address label's key wins in a browser.
-    @unittest.expectedFailure
+    # Alt+A is also the access key of About... on the menu bar; in a browser
+    # window the address label's key is the one meant, every time.
     def test_alt_a_moves_to_the_address_box_every_time(self):
         self.open_browser()
         for name in ("a.html", "b.html", "c.html"):

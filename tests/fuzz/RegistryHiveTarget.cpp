@@ -1,6 +1,6 @@
 #include "FuzzTargets.h"
 
-#include "platform/RegistryHive.h"
+#include "platform/registry/RegistryHive.h"
 
 namespace FuzzTargets {
 

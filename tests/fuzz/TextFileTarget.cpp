@@ -1,6 +1,6 @@
 #include "FuzzTargets.h"
 
-#include "platform/TextCodec.h"
+#include "platform/encoding/TextCodec.h"
 
 namespace FuzzTargets {
 

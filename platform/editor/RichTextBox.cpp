@@ -1,0 +1,546 @@
+#include "platform/editor/RichTextBox.h"
+
+#include "platform/editor/BlockText.h"
+#include "platform/editor/CutKeys.h"
+#include "platform/editor/HtmlHighlighter.h"
+#include "platform/editor/LineTyping.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/RtfWriter.h"
+#include "platform/editor/TextModel.h"
+#include "platform/editor/TextPrinter.h"
+#include "platform/forms/Twips.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+// A text longer than this goes into the control a step at a time, with a
+// chance to paint between steps; anything shorter is in before it shows.
+constexpr qsizetype StepwiseLength = qsizetype(1) << 21;
+
+} // namespace
+
+RichTextBox::RichTextBox(QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_model(new TextModel(document(), {}, this))
+    , m_typing(new LineTyping(this, m_model))
+    , m_highlighter(new HtmlHighlighter(document(), this))
+{
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // A scroll bar that came and went with the length of the text would move
+    // the wrap point and lay the whole document out again each time.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Any change counts, even one that comes to no characters added or
+    // removed: an edit that puts in a break and takes out a cut is one.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!m_loading)
+            m_file.textChanged();
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::keepGlyphsNearCaret);
+    m_highlighter->setTheme(HighlightTheme::forPalette(palette()));
+    connect(m_highlighter, &HtmlHighlighter::recoloured, this, &RichTextBox::colourShown);
+}
+
+bool RichTextBox::highlighting() const
+{
+    return m_highlighter->isEnabled();
+}
+
+void RichTextBox::setHighlighting(bool on)
+{
+    m_highlighter->setEnabled(on);
+    viewport()->update();
+}
+
+// What is about to be painted is coloured first, from the blocks' states as
+// far as they are known.
+void RichTextBox::paintEvent(QPaintEvent *event)
+{
+    colourShown();
+    QPlainTextEdit::paintEvent(event);
+}
+
+void RichTextBox::colourShown()
+{
+    if (!m_highlighter->isEnabled() || m_loading)
+        return;
+    const QTextBlock first = firstVisibleBlock();
+    if (!first.isValid())
+        return;
+    const QPointF offset = contentOffset();
+    const int height = viewport()->height();
+    QTextBlock last = first;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        last = block;
+        if (blockBoundingGeometry(block).translated(offset).bottom() >= height)
+            break;
+    }
+    m_highlighter->colour(first, last);
+}
+
+void RichTextBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        m_highlighter->setTheme(HighlightTheme::forPalette(palette()));
+    QPlainTextEdit::changeEvent(event);
+}
+
+// A block's layout lets go of its glyphs once it is laid out or painted, and
+// the line typed into would be shaped again to place the caret, to paint it
+// and to paint the caret. The caret's block, and the blocks beside it that a
+// keystroke repaints an edge of, keep theirs while the caret stays there.
+void RichTextBox::keepGlyphsNearCaret()
+{
+    const QTextBlock block = textCursor().block();
+    const QTextBlock kept = document()->findBlock(m_glyphsKept.position());
+    if (kept == block)
+        return;
+    for (const QTextBlock &near : {kept.previous(), kept, kept.next()}) {
+        if (near.isValid())
+            near.layout()->setCacheEnabled(false);
+    }
+    for (const QTextBlock &near : {block.previous(), block, block.next()}) {
+        if (near.isValid())
+            near.layout()->setCacheEnabled(true);
+    }
+    m_glyphsKept.setPosition(block.position());
+}
+
+bool RichTextBox::Move(int left, int top, int width, int height)
+{
+    if (width < 0 || height < 0)
+        return false;
+    m_placed = QRect(left, top, width, height);
+    setGeometry(Twips::toPixels(left, top, width, height));
+    return true;
+}
+
+// Pixels are coarser than twips: as long as the control still has the size it
+// was given, it reports that size rather than its rounded pixels.
+int RichTextBox::Width() const
+{
+    if (Twips::toPixelsX(m_placed.width()) == width())
+        return m_placed.width();
+    return qRound(Twips::fromPixelsX(width()));
+}
+
+bool RichTextBox::setRightMargin(int twips)
+{
+    if (twips < 0)
+        return false;
+    m_rightMargin = twips;
+    rewrap();
+    return true;
+}
+
+RichTextBox::WrapHold::WrapHold(RichTextBox *box)
+    : m_box(box)
+{
+    ++m_box->m_wrapHolds;
+}
+
+RichTextBox::WrapHold::~WrapHold()
+{
+    --m_box->m_wrapHolds;
+    m_box->rewrap();
+}
+
+// Ctrl+X, Ctrl+C and Ctrl+V belong to the main window's Edit commands, which
+// carry the selection as markup; left to QPlainTextEdit they would never reach
+// the menu. Undo and redo keys stay with the control.
+bool RichTextBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeyCombination keys = static_cast<QKeyEvent *>(event)->keyCombination();
+        if (keys == (Qt::CTRL | Qt::Key_X) || keys == (Qt::CTRL | Qt::Key_C)
+            || keys == (Qt::CTRL | Qt::Key_V)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+// The keys that would act on the cut between two pieces of one line act on
+// the character beyond it instead, and a line break typed is a block break,
+// never a line separator, whose meaning depends on the block.
+void RichTextBox::keyPressEvent(QKeyEvent *event)
+{
+    if (!isReadOnly()) {
+        if (event == QKeySequence::InsertParagraphSeparator || event == QKeySequence::InsertLineSeparator) {
+            setSelText(QStringLiteral("\n"));
+            event->accept();
+            return;
+        }
+        if (event == QKeySequence::DeleteEndOfLine) {
+            deleteToEndOfLine();
+            event->accept();
+            return;
+        }
+    }
+    if (!isReadOnly()) {
+        QTextCursor cursor = textCursor();
+        if (event == QKeySequence::Cut && cursor.hasSelection()) {
+            QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+            setSelText(QString());
+            event->accept();
+            return;
+        }
+        if (CutKeys::edit(*m_model, cursor, event)) {
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
+        if (m_typing->type(event, [this, event] { QPlainTextEdit::keyPressEvent(event); }))
+            return;
+    }
+    moveOverCut(event);
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// Text that an input method commits goes in the way setSelText puts it, when
+// the control's own way would take a line separator in it for a line break.
+void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!isReadOnly() && event->preeditString().isEmpty() && event->replacementLength() == 0
+        && event->commitString().contains(QChar::LineSeparator)) {
+        setSelText(event->commitString());
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+// The menu's own Cut and Delete would take the selection out the control's
+// way; they go the way of setSelText instead.
+void RichTextBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    for (QAction *action : menu->actions()) {
+        const bool cut = action->objectName() == QLatin1String("edit-cut");
+        if (!cut && action->objectName() != QLatin1String("edit-delete"))
+            continue;
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this, cut] {
+            if (cut)
+                QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+            setSelText(QString());
+        });
+    }
+    menu->exec(event->globalPos());
+}
+
+// Left and Right pass a cut as if it were not there, and so pass one
+// character at each press.
+bool RichTextBox::moveOverCut(QKeyEvent *event)
+{
+    QTextCursor cursor = textCursor();
+    const bool selecting = event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar;
+    if (cursor.hasSelection() && !selecting)
+        return false;
+    int to = -1;
+    if (event == QKeySequence::MoveToNextChar || event == QKeySequence::SelectNextChar)
+        to = m_model->pastCutsForward(cursor.position());
+    else if (event == QKeySequence::MoveToPreviousChar || event == QKeySequence::SelectPreviousChar)
+        to = m_model->pastCutsBackward(cursor.position());
+    if (to < 0 || to == cursor.position())
+        return false;
+    cursor.setPosition(to, selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    return true;
+}
+
+void RichTextBox::deleteToEndOfLine()
+{
+    QTextCursor cursor = textCursor();
+    m_model->removeToLineEnd(cursor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+// What leaves the control by the clipboard or a drag is the text as saved;
+// what comes in is inserted the way setSelText does it.
+QMimeData *RichTextBox::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(SelText());
+    return data;
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText();
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText())
+        return;
+    setSelText(source->text());
+}
+
+void RichTextBox::resizeEvent(QResizeEvent *)
+{
+    rewrap();
+}
+
+// Nothing while a hold lives. The margin is fitted first, and the viewport
+// resize that causes comes back here held and does nothing. QPlainTextEdit
+// then hears of the final size once, against the size it last heard, and lays
+// the text out again only when the width differs.
+void RichTextBox::rewrap()
+{
+    if (m_wrapHolds > 0)
+        return;
+    ++m_wrapHolds;
+    applyRightMargin();
+    --m_wrapHolds;
+    const QSize size = viewport()->size();
+    QResizeEvent resized(size, m_wrappedFor);
+    m_wrappedFor = size;
+    QPlainTextEdit::resizeEvent(&resized);
+}
+
+// QPlainTextEdit wraps at its viewport's width less the document margin on
+// either side, so the wrap distance is made by narrowing the viewport from the
+// right. A margin wider than the room there is wraps at the edge. The room is
+// measured on a viewport laid out afresh without the margin: a control resized
+// while hidden (a window restored from maximized) still has the viewport of
+// its old size, and a viewport squeezed to nothing tells nothing of the room.
+void RichTextBox::applyRightMargin()
+{
+    setViewportMargins(0, 0, 0, 0);
+    const int room = viewport()->width();
+    const int textMargins = 2 * qRound(document()->documentMargin());
+    const int wanted = m_rightMargin > 0 ? Twips::toPixelsX(m_rightMargin) + textMargins : room;
+    const int gap = qMax(0, room - wanted);
+    if (gap > 0)
+        setViewportMargins(0, 0, gap, 0);
+}
+
+QString RichTextBox::currentText() const
+{
+    return m_model->text();
+}
+
+QString RichTextBox::toPlainText() const
+{
+    return currentText();
+}
+
+void RichTextBox::setPlainText(const QString &text)
+{
+    if (m_loading)
+        return;
+    QString lines = BlockText::withNewlines(text);
+    const bool lineSeparators = lines.contains(QChar(QChar::LineSeparator));
+    fill(std::move(lines), lineSeparators, false);
+    m_file.textReplaced();
+}
+
+// A line of its own after the text, as QPlainTextEdit's own puts it.
+void RichTextBox::appendPlainText(const QString &text)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    m_model->insert(cursor, document()->isEmpty() ? text : QLatin1Char('\n') + text);
+    cursor.endEditBlock();
+}
+
+// Puts the whole text in place of the control's, with no undo history. A large
+// text goes in a step at a time, and the window paints between steps but
+// takes no input, so that no command can run halfway through; false when the
+// control was destroyed meanwhile, and then nothing of it may be touched.
+bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool origins)
+{
+    const QPointer<RichTextBox> self(this);
+    m_loading = true;
+    m_highlighter->setSuspended(true);
+    QPlainTextEdit::setPlainText(QString());
+    QTextDocument *document = this->document();
+    // The steps between two paints make one edit, so that the control lays
+    // out and measures the text once for them all.
+    const bool filled = m_model->load(std::move(text), lineSeparators, origins, stepwise ? StepwiseLength : std::numeric_limits<qsizetype>::max(),
+                                      [this, &self, document](qsizetype done, qsizetype total) {
+                                          // Text put in at the caret moves it along; the view
+                                          // stays at the start of the file.
+                                          setTextCursor(QTextCursor(document));
+                                          emit loadProgress(done, total);
+                                          QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                          return !self.isNull();
+                                      });
+    if (!filled)
+        return false;
+    document->setModified(false);
+    setTextCursor(QTextCursor(document));
+    m_typing->reset();
+    m_loading = false;
+    m_highlighter->setSuspended(false);
+    return true;
+}
+
+// The font as it was matched, not as it was asked for: a family alias such as
+// "monospace" means nothing to another program reading the markup.
+QString RichTextBox::SelRTF() const
+{
+    const QFontInfo matched(font());
+    QFont written(matched.family());
+    written.setPointSizeF(matched.pointSizeF());
+    written.setFixedPitch(matched.fixedPitch());
+    // Written from the blocks themselves: a copy of a large selection would
+    // cost as much again.
+    const TextModel *model = m_model;
+    const QTextCursor cursor = textCursor();
+    const int from = cursor.selectionStart();
+    const int to = cursor.selectionEnd();
+    const RtfWriter::Pieces pieces = [model, from, to](const std::function<void(QStringView)> &take) {
+        model->read(from, to, take);
+    };
+    if (!m_highlighter->isEnabled())
+        return RtfWriter::write(pieces, to - from, written);
+    // In the colours shown, so that the source pastes coloured elsewhere.
+    std::vector<unsigned> table;
+    const auto numbers = m_highlighter->theme().colourTable(&table);
+    const HtmlScanner::State state = m_highlighter->stateAt(from);
+    const RtfWriter::ColouredRuns runs = [&](const std::function<void(QStringView, int)> &take) {
+        HtmlHighlighter::RunWriter writer(state, [&](QStringView text, HtmlScanner::Kind kind) {
+            take(text, numbers[size_t(kind)]);
+        });
+        pieces([&writer](QStringView piece) { writer.write(piece); });
+    };
+    return RtfWriter::write(runs, to - from, written, table);
+}
+
+void RichTextBox::setSelRTF(const QString &markup)
+{
+    setSelText(RtfReader::read(markup));
+}
+
+QString RichTextBox::SelText() const
+{
+    const QTextCursor cursor = textCursor();
+    return m_model->text(cursor.selectionStart(), cursor.selectionEnd());
+}
+
+void RichTextBox::setSelText(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    m_model->insert(cursor, text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    // However the text came in, the caret stays in view, as after typing.
+    ensureCursorVisible();
+}
+
+int RichTextBox::SelLength() const
+{
+    const QTextCursor cursor = textCursor();
+    return m_model->length(cursor.selectionStart(), cursor.selectionEnd());
+}
+
+FileResult RichTextBox::LoadFile(const QString &path)
+{
+    if (m_loading)
+        return {false, tr("Another file is still being opened in this window")};
+    QString text;
+    bool lineSeparators = false;
+    const FileResult result = m_file.load(path, &text, &lineSeparators);
+    if (!result.ok)
+        return result;
+    if (!fill(std::move(text), lineSeparators, true, m_file.keepsLoadedText()))
+        return {false, tr("The window was closed before the file was in")};
+    return result;
+}
+
+FileResult RichTextBox::SaveFile(const QString &path)
+{
+    const TextModel *model = m_model;
+    const int end = model->endPosition();
+    // Blocks still as the file had them are written from its bytes.
+    const DocumentFile::Parts parts = [model, end](const std::function<void(QStringView)> &take,
+                                                   const std::function<void(qsizetype, qsizetype)> &keep) {
+        if (keep)
+            model->readKeeping(take, keep);
+        else
+            model->read(0, end, take);
+    };
+    const FileResult result = m_file.save(path, parts, end);
+    if (result.ok)
+        this->document()->setModified(false);
+    return result;
+}
+
+bool RichTextBox::keptSnapshot(TextSnapshot *snapshot)
+{
+    if (!m_file.keepsLoadedText())
+        return false;
+    const TextModel *model = m_model;
+    const DocumentFile::Parts parts = [model](const std::function<void(QStringView)> &take,
+                                              const std::function<void(qsizetype, qsizetype)> &keep) {
+        model->readKeeping(take, keep);
+    };
+    TextSnapshot kept;
+    if (!m_file.snapshot(parts, &kept))
+        return false;
+    *snapshot = std::move(kept);
+    return true;
+}
+
+QString RichTextBox::textPiece(int from, int length, int *next) const
+{
+    const int end = m_model->endPosition();
+    int to = std::min(end, from + length);
+    // Pieces are encoded one at a time: neither may hold half a character.
+    if (to < end && m_model->text(to, to + 1).front().isLowSurrogate())
+        ++to;
+    *next = to >= end ? -1 : to;
+    return m_model->text(from, to);
+}
+
+namespace {
+
+constexpr qreal PointsPerInch = 72.0;
+
+} // namespace
+
+bool RichTextBox::SelPrint(QPrinter *printer)
+{
+    const QTextCursor cursor = textCursor();
+    const QString text = cursor.hasSelection() ? SelText() : currentText();
+    // Sizes in points carry over to the printer's resolution; pixels would not.
+    QFont printed = font();
+    if (printed.pointSizeF() <= 0)
+        printed.setPointSizeF(printed.pixelSize() * PointsPerInch / logicalDpiY());
+    // In the colours shown.
+    std::vector<TextPrinter::Run> runs;
+    if (m_highlighter->isEnabled()) {
+        const HighlightTheme &theme = m_highlighter->theme();
+        int at = 0;
+        HtmlHighlighter::RunWriter writer(m_highlighter->stateAt(cursor.hasSelection() ? cursor.selectionStart() : 0),
+                                          [&](QStringView run, HtmlScanner::Kind kind) {
+                                              if (kind != HtmlScanner::Kind::Plain)
+                                                  runs.push_back({at, int(run.size()), theme.colour(kind)});
+                                              at += int(run.size());
+                                          });
+        writer.write(text);
+    }
+    return TextPrinter::print(printer, text, printed, tabStopDistance(), runs);
+}

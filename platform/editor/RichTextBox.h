@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/files/DocumentFile.h"
+
+#include <QPlainTextEdit>
+#include <QRect>
+#include <QTextCursor>
+
+class HtmlHighlighter;
+class LineTyping;
+class QMimeData;
+class TextModel;
+class QPrinter;
+
+// The document's edit control. It offers the operations the document commands
+// rely on, with lengths in twips; a refused request reports false and changes
+// nothing. It shows its TextModel, which holds the text and makes every change
+// to it: what comes out of it (saving, the selection, printing, the
+// clipboard) is always the text with '\n' between lines, whichever way the
+// blocks are cut.
+class RichTextBox : public QPlainTextEdit
+{
+    Q_OBJECT
+    // Whether the text is coloured as HTML source. Nothing that leaves the
+    // control as text changes with it.
+    Q_PROPERTY(bool highlighting READ highlighting WRITE setHighlighting)
+
+public:
+    explicit RichTextBox(QWidget *parent = nullptr);
+
+    bool highlighting() const;
+    void setHighlighting(bool on);
+    HtmlHighlighter *highlighter() const { return m_highlighter; }
+
+    bool Move(int left, int top, int width, int height);
+    int Width() const;
+
+    // Lines wrap at this distance from the left edge of the text; 0 wraps
+    // them at the control's edge.
+    int RightMargin() const { return m_rightMargin; }
+    bool setRightMargin(int twips);
+
+    // Every change of the width the text wraps at lays out the whole document
+    // again. While a WrapHold lives, changes of the control's size and margin
+    // wait, and the text wraps once, for all of them, when the last one goes.
+    class WrapHold
+    {
+    public:
+        explicit WrapHold(RichTextBox *box);
+        ~WrapHold();
+        WrapHold(const WrapHold &) = delete;
+        WrapHold &operator=(const WrapHold &) = delete;
+
+    private:
+        RichTextBox *m_box;
+    };
+
+    // The selection as RTF, and replacing it by the text that RTF describes;
+    // a string that is not RTF is inserted as it stands.
+    QString SelRTF() const;
+    void setSelRTF(const QString &markup);
+
+    // The selected text, lines separated by '\n'. Setting it replaces the
+    // selection, or inserts at the caret, as one step of the undo history.
+    QString SelText() const;
+    void setSelText(const QString &text);
+
+    int SelLength() const;
+
+    // Prints the selection, or the whole text when nothing is selected, in the
+    // control's font; false when nothing could be printed.
+    bool SelPrint(QPrinter *printer);
+
+    // Both leave the document unmodified when they succeed, and change
+    // nothing when they fail.
+    FileResult LoadFile(const QString &path);
+    FileResult SaveFile(const QString &path);
+
+    const TextFormat &fileFormat() const { return m_file.format(); }
+    // The text is to be saved in this format from now on, as if it had been
+    // loaded from a file that had it.
+    void setFileFormat(const TextFormat &format) { m_file.setFormat(format); }
+    // The text as it is now, for another thread to read at leisure, where
+    // it can be had cheaply: its blocks that are still as they were loaded
+    // come from the file's bytes. False when the text has nothing of a file.
+    bool keptSnapshot(TextSnapshot *snapshot);
+    // A piece of the text, lines separated by '\n', from a position to about
+    // length characters on, or the text's end; next is where the next piece
+    // begins, or -1 when the text ends. Pieces taken one after another from 0
+    // make the whole text.
+    QString textPiece(int from, int length, int *next) const;
+    // A file is still coming in.
+    bool isLoading() const { return m_loading; }
+
+    // The whole text, lines separated by '\n', and replacing it as a load
+    // does, with an empty undo history. They stand in for QPlainTextEdit's
+    // own, which know nothing of blocks that group lines or continue them.
+    QString toPlainText() const;
+    void setPlainText(const QString &text);
+    // QPlainTextEdit's own would put text past the model; these go through it.
+    void insertPlainText(const QString &text) { setSelText(text); }
+    void appendPlainText(const QString &text);
+    void clear() { setPlainText(QString()); }
+
+    // The text, by lines. Its document is the control's document().
+    TextModel *model() const { return m_model; }
+
+signals:
+    // While a large file is put into the control, now and then: how many of
+    // its characters are in. The window goes on painting meanwhile, but takes
+    // no input.
+    void loadProgress(qint64 done, qint64 total);
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rewrap();
+    void applyRightMargin();
+    QString currentText() const;
+    bool fill(QString text, bool lineSeparators, bool stepwise, bool origins = false);
+    bool moveOverCut(QKeyEvent *event);
+    void keepGlyphsNearCaret();
+    void deleteToEndOfLine();
+    void colourShown();
+
+    QRect m_placed; // in twips, as last given to Move
+    int m_rightMargin = 0;
+    int m_wrapHolds = 0;
+    QSize m_wrappedFor; // the viewport's size as QPlainTextEdit last heard it
+    DocumentFile m_file;
+    bool m_loading = false;
+    TextModel *m_model;
+    LineTyping *m_typing;
+    HtmlHighlighter *m_highlighter;
+    QTextCursor m_glyphsKept{document()}; // in the block whose glyphs are kept
+};
