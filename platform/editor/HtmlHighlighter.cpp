@@ -18,6 +18,8 @@ using State = HtmlScanner::State;
 // before. Scanner states never reach it.
 constexpr int Edited = 1 << 30;
 constexpr int Unknown = -1;
+// So many marked blocks that only a walk to the end finds them all.
+constexpr int AllMarked = 1 << 29;
 
 // The slices of background work: short enough that a keystroke waiting
 // behind one is not felt.
@@ -59,6 +61,7 @@ void HtmlHighlighter::setEnabled(bool enabled)
     clearColours();
     if (enabled) {
         m_dirtyFrom = 0;
+        m_marked = AllMarked;
         m_slices.start();
     } else {
         m_slices.stop();
@@ -87,6 +90,8 @@ void HtmlHighlighter::clearColours()
     int from = -1;
     int to = -1;
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        // Edits made meanwhile leave no mark, so no state is kept either.
+        block.setUserState(Unknown);
         if (!block.userData())
             continue;
         block.setUserData(nullptr);
@@ -111,12 +116,15 @@ void HtmlHighlighter::changed(int position, int removed, int added)
         return;
     m_dirtyFrom = std::min(m_dirtyFrom, block.blockNumber());
     // A load brings only new blocks, which no state is known for yet.
-    if (!m_suspended) {
+    if (m_suspended) {
+        m_marked = AllMarked;
+    } else {
         const int end = position + added;
         for (; block.isValid(); block = block.next()) {
             const int state = block.userState();
-            if (state != Unknown)
+            if (known(state))
                 block.setUserState(state | Edited);
+            m_marked = std::min(m_marked + 1, AllMarked);
             if (auto *colouring = static_cast<Colouring *>(block.userData()))
                 colouring->generation = 0;
             if (block.position() + block.length() > end)
@@ -128,7 +136,7 @@ void HtmlHighlighter::changed(int position, int removed, int added)
 
 bool HtmlHighlighter::isSettled() const
 {
-    return m_dirtyFrom >= m_document->blockCount();
+    return !m_enabled || m_dirtyFrom >= m_document->blockCount();
 }
 
 void HtmlHighlighter::settle()
@@ -174,14 +182,23 @@ bool HtmlHighlighter::work(qint64 budgetNs, int untilBlock)
             return changedAny;
         }
         const int stored = block.userState();
-        if (!startChanged && known(stored))
+        if (!startChanged && known(stored)) {
+            // Past the last block that an edit marked, every state is right.
+            if (m_marked == 0) {
+                m_dirtyFrom = m_document->blockCount();
+                return changedAny;
+            }
             continue;
+        }
         const State end = scanBlock(block, startState(block));
+        if (!known(stored))
+            m_marked = std::max(m_marked - 1, 0);
         startChanged = stored == Unknown || (stored & ~Edited) != end;
         changedAny = changedAny || startChanged;
         block.setUserState(end);
     }
     m_dirtyFrom = number;
+    m_marked = 0;
     return changedAny;
 }
 
@@ -207,9 +224,22 @@ bool HtmlHighlighter::colour(const QTextBlock &first, const QTextBlock &last)
         work(OnDemandNs, firstNumber);
     int from = -1;
     int to = -1;
-    const int lastNumber = last.isValid() ? last.blockNumber() : firstNumber;
+    colourBlocks(first, last.isValid() ? last.blockNumber() : firstNumber, &from, &to);
+    if (from < 0)
+        return false;
+    // Tells the layout that these blocks must be laid out again, and takes
+    // back the change that setting formats noted in the document, which the
+    // next edit would otherwise report as a change of all the text between.
+    m_document->markContentsDirty(from, to - from);
+    if (!isSettled())
+        m_slices.start();
+    return true;
+}
+
+void HtmlHighlighter::colourBlocks(const QTextBlock &first, int lastNumber, int *from, int *to)
+{
     QTextBlock block = first;
-    for (int number = firstNumber; block.isValid() && number <= lastNumber; block = block.next(), ++number) {
+    for (int number = first.blockNumber(); block.isValid() && number <= lastNumber; block = block.next(), ++number) {
         const State start = startState(block);
         auto *colouring = static_cast<Colouring *>(block.userData());
         if (colouring && colouring->generation == m_generation && colouring->from == start
@@ -219,6 +249,8 @@ bool HtmlHighlighter::colour(const QTextBlock &first, const QTextBlock &last)
         // The first block whose state may be wrong, begun in a right state,
         // is now right, and so the slices need not scan it again.
         if (number == m_dirtyFrom) {
+            if (!known(block.userState()))
+                m_marked = std::max(m_marked - 1, 0);
             block.setUserState(end);
             ++m_dirtyFrom;
         }
@@ -232,19 +264,10 @@ bool HtmlHighlighter::colour(const QTextBlock &first, const QTextBlock &last)
         }
         colouring->from = start;
         colouring->generation = m_generation;
-        if (from < 0)
-            from = block.position();
-        to = block.position() + block.length();
+        if (*from < 0)
+            *from = block.position();
+        *to = block.position() + block.length();
     }
-    if (from < 0)
-        return false;
-    // Tells the layout that these blocks must be laid out again, and takes
-    // back the change that setting formats noted in the document, which the
-    // next edit would otherwise report as a change of all the text between.
-    m_document->markContentsDirty(from, to - from);
-    if (!isSettled())
-        m_slices.start();
-    return true;
 }
 
 State HtmlHighlighter::stateAt(int position)

@@ -40,7 +40,7 @@ public:
     // they need it; true when any of them changed.
     bool colour(const QTextBlock &first, const QTextBlock &last);
 
-    // Every block's state is known.
+    // Every block's state is known, or none is wanted.
     bool isSettled() const;
     // Brings every state up to date at once.
     void settle();
@@ -74,6 +74,9 @@ signals:
 private:
     void changed(int position, int removed, int added);
     bool work(qint64 budgetNs, int untilBlock);
+    // Colours the blocks from first to the one numbered last that need it,
+    // and gives the range of positions it coloured.
+    void colourBlocks(const QTextBlock &first, int lastNumber, int *from, int *to);
     void runSlice();
     HtmlScanner::State startState(const QTextBlock &block) const;
     HtmlScanner::State scanBlock(const QTextBlock &block, HtmlScanner::State start);
@@ -86,6 +89,10 @@ private:
     // Blocks before this one have their right end states; from it on they
     // may not.
     int m_dirtyFrom = 0;
+    // About how many blocks edits marked, or whose state is not known, that
+    // the slices have not scanned yet: none, and a block that ends as it
+    // did before ends the work. Too many only costs a walk to the end.
+    int m_marked = 0;
     // A theme or a switch on changes every block's colours.
     int m_generation = 1;
     QTimer m_slices;

@@ -23,6 +23,9 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QAbstractTextDocumentLayout>
+#include <QPaintEvent>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -71,7 +74,13 @@ void RichTextBox::setHighlighting(bool on)
 // far as they are known.
 void RichTextBox::paintEvent(QPaintEvent *event)
 {
+    // The blocks coloured now are laid out again as they are painted; when
+    // this paint covers all that is shown, the layout need not ask for one
+    // more.
+    const bool whole = event->rect().contains(viewport()->rect());
+    QSignalBlocker quiet(whole ? document()->documentLayout() : nullptr);
     colourShown();
+    quiet.unblock();
     QPlainTextEdit::paintEvent(event);
 }
 
