@@ -1,12 +1,12 @@
 #include "about/frmAbout.h"
 
-#include "about/SysInfoHost.h"
-#include "platform/forms/AppInfo.h"
 #include "platform/registry/DosPath.h"
 #include "platform/forms/LineControl.h"
 #include "platform/forms/Logo.h"
 #include "platform/forms/OleColor.h"
 #include "platform/forms/Twips.h"
+#include "platform/hosts/LaunchHost.h"
+#include "platform/hosts/MessageHost.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -34,13 +34,6 @@ const char *const gREGVALSYSINFO = "PATH";
 const char *const SysInfoFile = "\\MSINFO32.EXE";
 
 QPointer<frmAbout> defaultInstance;
-SysInfoHost *sysInfoHost = nullptr;
-
-SysInfoHost *host()
-{
-    return sysInfoHost ? sysInfoHost : SysInfoHost::desktop();
-}
-
 // The layout was measured for a small dialog font. Where the desktop's font is
 // larger, a label's text is made smaller until it fits its box, rather than
 // being cut off.
@@ -194,11 +187,6 @@ frmAbout *frmAbout::instance()
     return defaultInstance;
 }
 
-void frmAbout::setSysInfoHost(SysInfoHost *host)
-{
-    sysInfoHost = host;
-}
-
 void frmAbout::reject()
 {
     cmdOK->click();
@@ -274,7 +262,8 @@ void frmAbout::StartSysInfo()
             return;
     } catch (const std::exception &) {
     }
-    host()->showMessage(this, QString::fromLatin1(Unavailable), AppInfo::Title());
+    MessageHost::current().ask(this, QMessageBox::NoIcon, QString::fromLatin1(Unavailable), QMessageBox::Ok,
+                               QMessageBox::Ok);
 }
 
 bool frmAbout::findAndStartSysInfo()
@@ -292,5 +281,5 @@ bool frmAbout::findAndStartSysInfo()
             return false;
         SysInfoPath += QString::fromLatin1(SysInfoFile);
     }
-    return host()->startProgram(SysInfoPath);
+    return LaunchHost::current().startProgram(SysInfoPath);
 }

@@ -8,7 +8,6 @@
 class LineControl;
 class QLabel;
 class QPushButton;
-class SysInfoHost;
 
 // The About box: a fixed, ownerless window naming the product, with OK and a
 // button that starts the System Information tool. There is only ever one;
@@ -25,9 +24,6 @@ public:
     static frmAbout *showAbout();
     // The box while it is loaded, else nullptr.
     static frmAbout *instance();
-    // Where System Info... starts programs and shows its message; nullptr
-    // puts back the desktop.
-    static void setSysInfoHost(SysInfoHost *host);
 
     // Reads one registry value into KeyVal as text: a string as it is, a
     // 32-bit number as "&h" and hexadecimal digits, any other type leaving

@@ -10,6 +10,7 @@ struct BenchOptions
     int runs = 5;         // of each slow measurement; quick ones run 2n + 1 times
     int idleSeconds = 10;
     QString workDir;      // kept when given, else a temporary folder
+    bool inputsOnly = false; // for the end-to-end part, which measures them itself
 
     int quickRuns() const { return 2 * runs + 1; }
     // A keystroke takes a few hundredths of a millisecond, so it needs

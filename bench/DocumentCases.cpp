@@ -525,8 +525,6 @@ void DocumentCases::selectionMarkup()
     if (keep == 0)
         baseline.fail(QStringLiteral("empty selection"));
 
-    Figure ours = Figure::notAvailable(QStringLiteral("SelRTF not built in"));
-#if BENCH_SELRTF
     Samples samples;
     for (int run = 0; run < m_options.runs; ++run) {
         box->selectAll();
@@ -537,7 +535,6 @@ void DocumentCases::selectionMarkup()
         samples.add(milliseconds(clock));
         Settle::untilRepainted(viewport(document));
     }
-    ours = Figure::median(samples);
-#endif
-    m_table->addRatio(name, ours, Figure::median(baseline), 3, QStringLiteral("baseline: toUtf8 + fromUtf8"));
+    m_table->addRatio(name, Figure::median(samples), Figure::median(baseline), 3,
+                      QStringLiteral("baseline: toUtf8 + fromUtf8"));
 }

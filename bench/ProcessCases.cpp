@@ -67,19 +67,12 @@ void ProcessCases::browser()
         const ChildRun bare = ChildRun::run(program("bench_bare"), {QStringLiteral("webview"), url}, StartTimeoutMs);
         if (run > 0 || !bare.ok)
             collect(bare, bare.number(QStringLiteral("loadMs")), &baseline);
-#if BENCH_BROWSER_WINDOW
         const ChildRun probe = ChildRun::run(program("bench_probe"), {QStringLiteral("browser"), url}, StartTimeoutMs);
         if (run > 0 || !probe.ok)
             collect(probe, probe.number(QStringLiteral("loadMs")), &ours);
-#endif
     }
-#if BENCH_BROWSER_WINDOW
-    const Figure ourFigure = Figure::median(ours);
-#else
-    const Figure ourFigure = Figure::notAvailable(QStringLiteral("browser window not built in"));
-#endif
-    m_table->addRatio(QStringLiteral("7 browser window, local page loaded"), ourFigure, Figure::median(baseline),
-                      1.3, QStringLiteral("baseline: bare QWebEngineView"));
+    m_table->addRatio(QStringLiteral("7 browser window, local page loaded"), Figure::median(ours),
+                      Figure::median(baseline), 1.3, QStringLiteral("baseline: bare QWebEngineView"));
 }
 
 void ProcessCases::memory()
@@ -112,12 +105,8 @@ void ProcessCases::memory()
 void ProcessCases::idle()
 {
     QStringList arguments{QStringLiteral("idle"), m_inputs.large, QString::number(m_options.idleSeconds)};
-#if BENCH_BROWSER_WINDOW
     arguments << QUrl::fromLocalFile(m_inputs.page).toString();
     const QString what = QStringLiteral("document and browser window");
-#else
-    const QString what = QStringLiteral("document only, browser window not built in");
-#endif
     const ChildRun probe = ChildRun::run(program("bench_probe"), arguments, LoadTimeoutMs);
     const ChildRun bare = ChildRun::run(program("bench_bare"), arguments, LoadTimeoutMs);
     const auto figure = [](const ChildRun &run, const char *key, Figure::Unit unit) {

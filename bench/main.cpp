@@ -42,7 +42,9 @@ BenchOptions parseOptions(int argc, char *argv[])
     const QCommandLineOption work(QStringLiteral("work"),
                                   QStringLiteral("Write the inputs into <dir> and keep them there."),
                                   QStringLiteral("dir"));
-    parser.addOptions({quick, scale, runs, idle, work});
+    const QCommandLineOption inputsOnly(QStringLiteral("inputs-only"),
+                                        QStringLiteral("Only write the inputs (into --work) and end."));
+    parser.addOptions({quick, scale, runs, idle, work, inputsOnly});
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -72,6 +74,7 @@ BenchOptions parseOptions(int argc, char *argv[])
     if (parser.isSet(idle))
         options.idleSeconds = qMax(1, parser.value(idle).toInt());
     options.workDir = parser.value(work);
+    options.inputsOnly = parser.isSet(inputsOnly);
     return options;
 }
 
@@ -123,6 +126,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench: %s\n", qPrintable(error));
         return 1;
     }
+    if (options.inputsOnly)
+        return 0;
 
     ResultTable table;
     Module1::Main();

@@ -2,6 +2,9 @@
 // the benchmark when it is ready and what it then measured:
 //   bench_probe startup                      ready once document 1 has the focus
 //   bench_probe memory FILE [ungrouped]      memory growth from opening FILE
+//   bench_probe open FILE [normal]           the time to open FILE, in a
+//                                            maximized document window or one
+//                                            of the default size
 //   bench_probe browser URL                  a browser window loading URL
 //   bench_probe idle FILE SECONDS [URL]      timers and CPU while left alone
 #include "BrowserOpener.h"
@@ -38,9 +41,10 @@ bool documentHasFocus()
     return document && QApplication::focusWidget() == document->rtfText;
 }
 
-bool open(frmDocument *document, const QString &path, QString *error)
+bool open(frmDocument *document, const QString &path, QString *error, bool maximized = true)
 {
-    maximizeChild(document);
+    if (maximized)
+        maximizeChild(document);
     Settle::untilRepainted(document->rtfText->viewport());
     const FileResult loaded = document->rtfText->LoadFile(path);
     if (!loaded.ok) {
@@ -73,6 +77,17 @@ int memory(const QString &path, bool grouped)
     Settle::idle(200);
     ChildReport::value("growthBytes", double(ProcessStats::residentBytes() - before));
     ChildReport::value("peakGrowthBytes", double(ProcessStats::peakResidentBytes() - before));
+    return 0;
+}
+
+int openOnly(const QString &path, bool maximized)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    if (!open(activeDocument(), path, &error, maximized))
+        return ChildReport::fail(error);
+    ChildReport::value("loadMs", clock.nsecsElapsed() / 1e6);
     return 0;
 }
 
@@ -116,13 +131,15 @@ int main(int argc, char *argv[])
         measure = [] { return 0; };
     else if (mode == QLatin1String("memory") && (arguments.size() == 2 || arguments.value(2) == QLatin1String("ungrouped")))
         measure = [=] { return memory(arguments.at(1), arguments.size() == 2); };
+    else if (mode == QLatin1String("open") && (arguments.size() == 2 || arguments.value(2) == QLatin1String("normal")))
+        measure = [=] { return openOnly(arguments.at(1), arguments.size() == 2); };
     else if (mode == QLatin1String("browser") && arguments.size() == 2)
         measure = [=] { return browser(QUrl(arguments.at(1))); };
     else if (mode == QLatin1String("idle") && arguments.size() >= 3)
         measure = [=] { return idle(arguments.at(1), arguments.at(2).toInt(), QUrl(arguments.value(3))); };
     else
-        return ChildReport::fail(QStringLiteral("usage: bench_probe startup | memory FILE [ungrouped] | browser URL | "
-                                                "idle FILE SECONDS [URL]"));
+        return ChildReport::fail(QStringLiteral("usage: bench_probe startup | memory FILE [ungrouped] | open FILE [normal] | "
+                                                "browser URL | idle FILE SECONDS [URL]"));
 
     ReadyWatch watch([] { return static_cast<QWidget *>(Module1::MainWindow.data()); }, documentHasFocus, [&] {
         ChildReport::ready();

@@ -19,28 +19,28 @@ public:
     }
 };
 
-DownloadAsker *installedAsker = nullptr;
-
-DownloadAsker *asker()
-{
-    static DialogAsker dialog;
-    return installedAsker ? installedAsker : &dialog;
-}
+DialogAsker dialog;
+DownloadAsker *installed = nullptr;
 
 } // namespace
 
-namespace Downloads {
-
-void setAsker(DownloadAsker *asker)
+DownloadAsker &DownloadAsker::current()
 {
-    installedAsker = asker;
+    return installed ? *installed : dialog;
 }
+
+void DownloadAsker::install(DownloadAsker *asker)
+{
+    installed = asker;
+}
+
+namespace Downloads {
 
 void handle(QWebEngineDownloadRequest *download)
 {
     QWidget *parent = download->page() ? QWebEngineView::forPage(download->page()) : nullptr;
     const QString suggested = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
-    const QString path = asker()->askSavePath(parent, suggested);
+    const QString path = DownloadAsker::current().askSavePath(parent, suggested);
     if (path.isEmpty()) {
         download->cancel();
         return;

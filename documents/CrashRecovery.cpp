@@ -1,12 +1,12 @@
 #include "documents/CrashRecovery.h"
 
+#include "documents/DocumentParent.h"
 #include "documents/FileCommands.h"
 #include "documents/FileOnDisk.h"
 #include "documents/RecoveryPrompt.h"
 #include "documents/frmDocument.h"
 #include "platform/hosts/MessageHost.h"
 #include "platform/editor/RichTextBox.h"
-#include "shell/frmMain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,7 +44,7 @@ qint64 now()
 
 } // namespace
 
-CrashRecovery *CrashRecovery::begin(frmMain *main, const QString &root)
+CrashRecovery *CrashRecovery::begin(DocumentParent *main, const QString &root)
 {
     auto *recovery = new CrashRecovery(main, root);
     const FileResult opened = recovery->m_store.open();
@@ -61,7 +61,7 @@ CrashRecovery *CrashRecovery::begin(frmMain *main, const QString &root)
         if (auto *document = qobject_cast<frmDocument *>(window->widget()))
             recovery->watch(document);
     }
-    connect(main, &frmMain::documentCreated, recovery, [recovery](frmDocument *document) {
+    main->onDocumentCreated(recovery, [recovery](frmDocument *document) {
         if (!recovery->m_restoring && !recovery->m_failed)
             recovery->watch(document);
     });
@@ -69,8 +69,8 @@ CrashRecovery *CrashRecovery::begin(frmMain *main, const QString &root)
     return recovery;
 }
 
-CrashRecovery::CrashRecovery(frmMain *main, const QString &root)
-    : QObject(main)
+CrashRecovery::CrashRecovery(DocumentParent *main, const QString &root)
+    : QObject(main->parentWindow())
     , m_main(main)
     , m_store(root)
 {
@@ -303,7 +303,7 @@ void CrashRecovery::stop(const QString &reason)
     for (const Watched &watched : std::as_const(m_documents))
         watched.timer->stop();
     emit failed(reason);
-    MessageHost::current().ask(m_main, QMessageBox::Warning,
+    MessageHost::current().ask(m_main->parentWindow(), QMessageBox::Warning,
                                tr("Documents with unsaved changes can no longer be kept for recovery after a "
                                   "crash:\n%1\n\nEditing goes on as before; save your work to keep it.")
                                    .arg(reason),
@@ -324,7 +324,8 @@ void CrashRecovery::offer()
                                     .arg(m_store.damagedFolder());
     if (entries.isEmpty()) {
         if (!setAside.isEmpty())
-            MessageHost::current().ask(m_main, QMessageBox::Warning, damagedNote, QMessageBox::Ok, QMessageBox::Ok);
+            MessageHost::current().ask(m_main->parentWindow(), QMessageBox::Warning, damagedNote, QMessageBox::Ok,
+                                       QMessageBox::Ok);
         return;
     }
 
@@ -341,7 +342,7 @@ void CrashRecovery::offer()
             item.note = item.note.isEmpty() ? damagedNote : item.note + QStringLiteral("; ") + damagedNote;
         items.append(item);
     }
-    const RecoveryPrompt::Answer answer = RecoveryPrompt::current().ask(m_main, items);
+    const RecoveryPrompt::Answer answer = RecoveryPrompt::current().ask(m_main->parentWindow(), items);
 
     QStringList unreadable;
     for (int index = 0; index < entries.size(); ++index) {
@@ -362,7 +363,7 @@ void CrashRecovery::offer()
             break;
     }
     if (!unreadable.isEmpty())
-        MessageHost::current().ask(m_main, QMessageBox::Warning,
+        MessageHost::current().ask(m_main->parentWindow(), QMessageBox::Warning,
                                    tr("These documents could not be read back and were set aside in %1:\n%2")
                                        .arg(m_store.damagedFolder(), unreadable.join(QLatin1Char('\n'))),
                                    QMessageBox::Ok, QMessageBox::Ok);

@@ -7,9 +7,9 @@
 #include <QObject>
 #include <QThreadPool>
 
+class DocumentParent;
 class QTimer;
 class frmDocument;
-class frmMain;
 
 // Keeps the text of every document with unsaved changes in the recovery
 // store, a short while after the user stops typing, so that a crash loses
@@ -36,7 +36,7 @@ public:
     // and asks about what an earlier run left behind once the event loop
     // runs. A folder that cannot be used is made known once; the editor goes
     // on without recovery.
-    static CrashRecovery *begin(frmMain *main, const QString &root = RecoveryStore::defaultRoot());
+    static CrashRecovery *begin(DocumentParent *main, const QString &root = RecoveryStore::defaultRoot());
 
     // Waits for the entries being written; what was left behind is the next
     // start's.
@@ -73,7 +73,7 @@ private:
         qint64 diskModified = -1;
     };
 
-    CrashRecovery(frmMain *main, const QString &root);
+    CrashRecovery(DocumentParent *main, const QString &root);
     void watch(frmDocument *document);
     void changed(int id);
     void due(int id);
@@ -86,7 +86,7 @@ private:
     void stop(const QString &reason);
     frmDocument *restore(const RecoveryEntry &entry, const QString &text);
 
-    frmMain *m_main;
+    DocumentParent *m_main;
     RecoveryStore m_store;
     Timing m_timing;
     QHash<int, Watched> m_documents;

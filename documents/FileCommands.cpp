@@ -1,5 +1,6 @@
 #include "documents/FileCommands.h"
 
+#include "documents/DocumentParent.h"
 #include "documents/FileOnDisk.h"
 #include "documents/LoadProgress.h"
 #include "documents/UnsavedChanges.h"
@@ -7,7 +8,6 @@
 #include "platform/hosts/CommonDialog.h"
 #include "platform/hosts/MessageHost.h"
 #include "platform/editor/RichTextBox.h"
-#include "shell/frmMain.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -36,13 +36,13 @@ void prepare(CommonDialog *dialog, const QString &title, const QString &filter)
     dialog->setFilter(filter);
 }
 
-void reportFailure(frmMain &main, const QString &text, const QString &path, const QString &reason)
+void reportFailure(DocumentParent &main, const QString &text, const QString &path, const QString &reason)
 {
-    MessageHost::current().ask(&main, QMessageBox::Warning, text.arg(path, reason), QMessageBox::Ok,
+    MessageHost::current().ask(main.parentWindow(), QMessageBox::Warning, text.arg(path, reason), QMessageBox::Ok,
                                QMessageBox::Ok);
 }
 
-bool write(frmMain &main, frmDocument *document, const QString &path)
+bool write(DocumentParent &main, frmDocument *document, const QString &path)
 {
     if (!FileOnDisk::mayWrite(main, document, path))
         return false;
@@ -56,7 +56,7 @@ bool write(frmMain &main, frmDocument *document, const QString &path)
 
 // Loads the file into the document and names the document after it; a file
 // that cannot be read is reported and leaves the document as it was.
-bool load(frmMain &main, frmDocument *document, const QString &path)
+bool load(DocumentParent &main, frmDocument *document, const QString &path)
 {
     // A large file comes in a step at a time, and the window may be closed
     // meanwhile; then there is nothing left to name.
@@ -90,7 +90,7 @@ frmDocument *untouched(QWidget *window)
 
 } // namespace
 
-void FileCommands::Open(frmMain &main)
+void FileCommands::Open(DocumentParent &main)
 {
     QPointer<QWidget> window = main.activeChild();
     if (!window)
@@ -114,7 +114,7 @@ void FileCommands::Open(frmMain &main)
     load(main, document, path);
 }
 
-void FileCommands::OpenFiles(frmMain &main, const QStringList &paths)
+void FileCommands::OpenFiles(DocumentParent &main, const QStringList &paths)
 {
     for (const QString &path : paths) {
         QPointer<frmDocument> document = untouched(main.activeChild());
@@ -137,13 +137,13 @@ bool FileCommands::isUntitled(const QString &caption)
     return caption.startsWith(untitledPrefix);
 }
 
-void FileCommands::Save(frmMain &main)
+void FileCommands::Save(DocumentParent &main)
 {
     if (QWidget *window = main.activeChild())
         saveWindow(main, window);
 }
 
-bool FileCommands::saveWindow(frmMain &main, QWidget *window)
+bool FileCommands::saveWindow(DocumentParent &main, QWidget *window)
 {
     QPointer<QWidget> target = window;
     QString path = window->windowTitle();
@@ -159,7 +159,7 @@ bool FileCommands::saveWindow(frmMain &main, QWidget *window)
     return document && write(main, document, path);
 }
 
-void FileCommands::SaveAs(frmMain &main)
+void FileCommands::SaveAs(DocumentParent &main)
 {
     QPointer<QWidget> window = main.activeChild();
     if (!window)

@@ -1,12 +1,12 @@
 #include "documents/FileOnDisk.h"
 
 #include "documents/DiskNote.h"
+#include "documents/DocumentParent.h"
 #include "documents/LoadProgress.h"
 #include "documents/frmDocument.h"
 #include "platform/hosts/MessageHost.h"
 #include "platform/files/PathWatcher.h"
 #include "platform/editor/RichTextBox.h"
-#include "shell/frmMain.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -84,7 +84,7 @@ void FileOnDisk::saved(frmDocument *document, const QString &path)
     disk->bind(path, FileStamp::of(path));
 }
 
-bool FileOnDisk::mayWrite(frmMain &main, frmDocument *document, const QString &path)
+bool FileOnDisk::mayWrite(DocumentParent &main, frmDocument *document, const QString &path)
 {
     FileOnDisk *disk = of(document);
     if (!disk || disk->m_path.isEmpty() || placeOf(disk->m_path) != placeOf(path))
@@ -97,7 +97,7 @@ bool FileOnDisk::mayWrite(frmMain &main, frmDocument *document, const QString &p
         tr("The file \"%1\" was changed by another program after it was opened or last saved here.\n\n"
            "Do you want to overwrite it? The other program's changes would be lost.")
             .arg(path);
-    const auto answer = MessageHost::current().ask(&main, QMessageBox::Warning, question,
+    const auto answer = MessageHost::current().ask(main.parentWindow(), QMessageBox::Warning, question,
                                                    QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Yes)
         return false;

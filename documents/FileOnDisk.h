@@ -6,9 +6,9 @@
 #include <QPointer>
 
 class DiskNote;
+class DocumentParent;
 class PathWatcher;
 class frmDocument;
-class frmMain;
 
 // What a titled document knows of its file: how it looked on disk when the
 // text was last loaded from it or saved to it. It watches the file, and when
@@ -30,7 +30,7 @@ public:
     static void saved(frmDocument *document, const QString &path);
     // Before the text is written to path: true when that loses nobody's work,
     // or the user agreed that it may.
-    static bool mayWrite(frmMain &main, frmDocument *document, const QString &path);
+    static bool mayWrite(DocumentParent &main, frmDocument *document, const QString &path);
 
     ~FileOnDisk() override;
 

@@ -1,13 +1,13 @@
 #include "documents/PrintCommands.h"
 
+#include "documents/DocumentParent.h"
 #include "documents/frmDocument.h"
 #include "platform/hosts/CommonDialog.h"
 #include "platform/editor/RichTextBox.h"
-#include "shell/frmMain.h"
 
 #include <QPointer>
 
-void PrintCommands::Print(frmMain &main)
+void PrintCommands::Print(DocumentParent &main)
 {
     QPointer<QWidget> window = main.activeChild();
     if (!window)
@@ -29,7 +29,7 @@ void PrintCommands::Print(frmMain &main)
         document->rtfText->SelPrint(dialog->hDC());
 }
 
-void PrintCommands::PageSetup(frmMain &main)
+void PrintCommands::PageSetup(DocumentParent &main)
 {
     CommonDialog *dialog = main.dlgCommonDialog();
     dialog->setDialogTitle(tr("Page Setup"));

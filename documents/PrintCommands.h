@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-class frmMain;
+class DocumentParent;
 
 // The Print and Page Setup commands. Both show the print dialog of the main
 // window's common dialog; Print then prints the active document or its
@@ -12,6 +12,6 @@ class PrintCommands
     Q_DECLARE_TR_FUNCTIONS(PrintCommands)
 
 public:
-    static void Print(frmMain &main);
-    static void PageSetup(frmMain &main);
+    static void Print(DocumentParent &main);
+    static void PageSetup(DocumentParent &main);
 };

@@ -1,28 +1,28 @@
 #include "documents/UnsavedChanges.h"
 
+#include "documents/DocumentParent.h"
 #include "documents/FileCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/hosts/MessageHost.h"
 #include "platform/editor/RichTextBox.h"
-#include "shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 
-UnsavedChanges::UnsavedChanges(frmMain *main)
-    : QObject(main)
+UnsavedChanges::UnsavedChanges(DocumentParent *main)
+    : QObject(main->parentWindow())
     , m_main(main)
 {
 }
 
-bool UnsavedChanges::settle(frmMain &main, frmDocument *document)
+bool UnsavedChanges::settle(DocumentParent &main, frmDocument *document)
 {
     if (!document->rtfText->document()->isModified())
         return true;
     const QString question = tr("Do you want to save the changes to \"%1\"?").arg(document->Caption());
-    const auto answer = MessageHost::current().ask(&main, QMessageBox::Question, question,
+    const auto answer = MessageHost::current().ask(main.parentWindow(), QMessageBox::Question, question,
                                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                                                    QMessageBox::Save);
     switch (answer) {

@@ -2,8 +2,8 @@
 
 #include <QObject>
 
+class DocumentParent;
 class frmDocument;
-class frmMain;
 
 // Keeps edited text from being thrown away unasked. Before a document's text
 // is discarded or replaced, and only when it changed since it was created,
@@ -13,11 +13,11 @@ class UnsavedChanges : public QObject
     Q_OBJECT
 
 public:
-    explicit UnsavedChanges(frmMain *main);
+    explicit UnsavedChanges(DocumentParent *main);
 
     // True when the document's text may go: it was unchanged, saved or
     // discarded. False keeps the text and asks the caller to stop.
-    static bool settle(frmMain &main, frmDocument *document);
+    static bool settle(DocumentParent &main, frmDocument *document);
 
     // Asks about every edited document first and closes the document windows
     // only once none of them stays; false, with every window left open and as
@@ -31,7 +31,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    frmMain *m_main;
+    DocumentParent *m_main;
     // While the settled documents close, their windows go without a question.
     bool m_closingSettled = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLayout>
 #include <QThread>
 #include <QWindow>
 
@@ -28,6 +29,18 @@ void waitUntilOnScreen(QWidget *widget)
     }
 }
 
+// Everything that showing a window first does, short of putting it on the
+// screen: its styles, its layout and its native window. Done while the splash
+// is still up, only the mapping is left once it has gone, so that the screen
+// shows neither window for as short a time as can be.
+void prepareToShow(QWidget *widget)
+{
+    widget->ensurePolished();
+    if (QLayout *layout = widget->layout())
+        layout->activate();
+    widget->winId();
+}
+
 } // namespace
 
 void Main()
@@ -41,6 +54,7 @@ void Main()
 
     MainWindow = new frmMain;
     MainWindow->Form_Load();
+    prepareToShow(MainWindow);
 
     delete splash;
 

@@ -74,6 +74,11 @@ frmDocument *frmMain::NewDocumentWindow()
     return document;
 }
 
+QMetaObject::Connection frmMain::onDocumentCreated(QObject *receiver, std::function<void(frmDocument *)> callback)
+{
+    return connect(this, &frmMain::documentCreated, receiver, std::move(callback));
+}
+
 QWidget *frmMain::activeChild() const
 {
     // currentSubWindow() stays valid while another top-level window (a dialog,

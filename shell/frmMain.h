@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/DocumentParent.h"
+
 #include <QKeySequence>
 #include <QMainWindow>
 
@@ -16,7 +18,7 @@ class frmDocument;
 
 // The multiple-document parent window: it owns the document and browser windows
 // and remembers its placement between runs.
-class frmMain : public QMainWindow
+class frmMain : public QMainWindow, public DocumentParent
 {
     Q_OBJECT
 
@@ -25,19 +27,19 @@ public:
 
     void Form_Load();
 
-    // Creates, numbers and shows a new empty document window; it becomes the
-    // active child window. Refused (nullptr) once the numbers are used up.
-    frmDocument *NewDocumentWindow();
+    frmDocument *NewDocumentWindow() override;
 
     int DocumentSerial = 0;
 
-    QMdiArea *mdiArea() const { return m_mdiArea; }
-    // The active document or browser window, or nullptr.
-    QWidget *activeChild() const;
+    QWidget *parentWindow() override { return this; }
+    QMdiArea *mdiArea() const override { return m_mdiArea; }
+    QWidget *activeChild() const override;
 
     // The bars are shown and hidden by the View menu alone.
     QMenu *createPopupMenu() override { return nullptr; }
-    CommonDialog *dlgCommonDialog() const { return m_dlgCommonDialog; }
+    CommonDialog *dlgCommonDialog() const override { return m_dlgCommonDialog; }
+    QMetaObject::Connection onDocumentCreated(QObject *receiver,
+                                              std::function<void(frmDocument *)> callback) override;
 
 signals:
     // A new document window, before it is shown.

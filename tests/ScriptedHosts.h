@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/hosts/DialogHost.h"
+#include "platform/hosts/LaunchHost.h"
 #include "platform/hosts/MessageHost.h"
 
 #include <QList>
 #include <QStringList>
+
+#include <functional>
 
 // Stand-ins for the person at the screen: each answers from a script, records
 // what it was shown, and is the installed host while it lives.
@@ -53,6 +56,7 @@ public:
         QString text;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton;
+        QWidget *parent;
     };
 
     ScriptedMessages() { MessageHost::install(this); }
@@ -62,11 +66,29 @@ public:
     QList<QMessageBox::StandardButton> answers;
     QList<Shown> shown;
 
-    QMessageBox::StandardButton ask(QWidget *, QMessageBox::Icon icon, const QString &text,
+    QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &text,
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) override
     {
-        shown.append({icon, text, buttons, defaultButton});
+        shown.append({icon, text, buttons, defaultButton, parent});
         return answers.isEmpty() ? defaultButton : answers.takeFirst();
+    }
+};
+
+// Starts nothing: it notes each program that would have been started.
+class ScriptedLaunches : public LaunchHost
+{
+public:
+    ScriptedLaunches() { LaunchHost::install(this); }
+    ~ScriptedLaunches() override { LaunchHost::install(nullptr); }
+
+    // Whether a program would start; by default every one does.
+    std::function<bool(const QString &program)> starts = [](const QString &) { return true; };
+    QStringList started;
+
+    bool startProgram(const QString &program) override
+    {
+        started.append(program);
+        return starts(program);
     }
 };

@@ -1,6 +1,6 @@
 #include "HiveFixture.h"
+#include "ScriptedHosts.h"
 #include "TestSupport.h"
-#include "about/SysInfoHost.h"
 #include "about/frmAbout.h"
 #include "platform/forms/LineControl.h"
 #include "platform/forms/Twips.h"
@@ -14,26 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-class RecordingHost : public SysInfoHost
-{
-public:
-    bool startProgram(const QString &program) override
-    {
-        started.append(program);
-        return true;
-    }
-
-    void showMessage(QWidget *parent, const QString &text, const QString &) override
-    {
-        messages.append(text);
-        parents.append(parent);
-    }
-
-    QStringList started;
-    QStringList messages;
-    QList<QWidget *> parents;
-};
 
 QPoint storedPosition()
 {
@@ -69,20 +49,19 @@ private slots:
     void outlivesMainWindow();
 
 private:
-    RecordingHost m_host;
+    // Installed while the test runs: nothing is started, no box is shown.
+    ScriptedLaunches m_launches;
+    ScriptedMessages m_messages;
 };
 
 void tst_About::init()
 {
-    m_host.started.clear();
-    m_host.messages.clear();
-    m_host.parents.clear();
-    frmAbout::setSysInfoHost(&m_host);
+    m_launches.started.clear();
+    m_messages.shown.clear();
 }
 
 void tst_About::cleanup()
 {
-    frmAbout::setSysInfoHost(nullptr);
     TestSupport::deleteAllWindows();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
     QVERIFY(!frmAbout::instance());
@@ -243,9 +222,9 @@ void tst_About::keysAndCloseBox()
     QCOMPARE(frmAbout::instance() == nullptr, closes);
     // Only Enter on System Info... runs it; with nothing in the registry it
     // ends in the message, over the box.
-    QCOMPARE(m_host.messages.size(), closes ? 0 : 1);
+    QCOMPARE(m_messages.shown.size(), closes ? 0 : 1);
     if (!closes)
-        QCOMPARE(m_host.parents.value(0), about.data());
+        QCOMPARE(m_messages.shown.first().parent, about.data());
 }
 
 void tst_About::reopensAtStoredPlaceWithOkFocused()
@@ -275,14 +254,14 @@ void tst_About::staysOpenAfterSysInfo()
     about->cmdSysInfo->click();
     about->cmdSysInfo->click();
     settle();
-    QCOMPARE(m_host.started, QStringList({"/opt/tool", "/opt/tool"}));
+    QCOMPARE(m_launches.started, QStringList({"/opt/tool", "/opt/tool"}));
     QVERIFY(about && about->isVisible());
 
     QVERIFY(fixture.write(QByteArray()));
     QVERIFY(QTest::qWaitForWindowActive(about));
     // The access key presses the button as a click would look, a moment later.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
-    QTRY_COMPARE(m_host.messages.size(), 1);
+    QTRY_COMPARE(m_messages.shown.size(), 1);
     QVERIFY(about && about->isVisible());
 
     about->cmdOK->click();

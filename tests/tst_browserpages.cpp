@@ -19,10 +19,13 @@
 
 namespace {
 
-// Answers the download question instead of a person.
+// Answers the download question instead of a person, while it lives.
 class ScriptedAsker : public DownloadAsker
 {
 public:
+    ScriptedAsker() { DownloadAsker::install(this); }
+    ~ScriptedAsker() override { DownloadAsker::install(nullptr); }
+
     QString askSavePath(QWidget *, const QString &suggestedPath) override
     {
         suggested.append(suggestedPath);
@@ -130,7 +133,6 @@ void tst_BrowserPages::init()
 
 void tst_BrowserPages::cleanup()
 {
-    Downloads::setAsker(nullptr);
     m_server.release();
     TestSupport::deleteAllWindows();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
@@ -308,7 +310,6 @@ void tst_BrowserPages::downloads()
     const QString target = m_files.filePath(QStringLiteral("chosen name.bin"));
     QFile::remove(target);
     asker.answer = chooses ? target : QString();
-    Downloads::setAsker(&asker);
 
     QPointer<QWebEngineDownloadRequest> download;
     QWebEngineDownloadRequest::DownloadState stateAfterAnswer = QWebEngineDownloadRequest::DownloadRequested;

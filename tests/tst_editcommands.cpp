@@ -5,6 +5,7 @@
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
 #include "shell/frmMain.h"
+#include "ScriptedHosts.h"
 #include "TestSupport.h"
 
 #include <QClipboard>
@@ -58,17 +59,6 @@ void run(const QString &command, QWidget *activeChild)
         ClipboardCommands::Paste(activeChild);
 }
 
-struct ShownBox
-{
-    int count = 0;
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::Critical;
-    QMessageBox::StandardButtons buttons;
-    bool modal = false;
-    QWidget *parent = nullptr;
-};
-
 } // namespace
 
 class tst_EditCommands : public QObject
@@ -111,7 +101,6 @@ void tst_EditCommands::init()
 
 void tst_EditCommands::cleanup()
 {
-    UndoCommand::setBoxRunner({});
     TestSupport::deleteAllWindows();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -345,24 +334,14 @@ void tst_EditCommands::undoShowsItsMessage()
     }
     QWidget *activeBefore = m_main->activeChild();
 
-    ShownBox shown;
-    UndoCommand::setBoxRunner([&shown](QMessageBox &box) {
-        ++shown.count;
-        shown.text = box.text();
-        shown.title = box.windowTitle();
-        shown.icon = box.icon();
-        shown.buttons = box.standardButtons();
-        shown.modal = box.isModal();
-        shown.parent = box.parentWidget();
-    });
+    ScriptedMessages boxes;
     UndoCommand::Undo(m_main);
 
-    QCOMPARE(shown.count, 1);
+    QCOMPARE(boxes.shown.size(), 1);
+    const ScriptedMessages::Shown &shown = boxes.shown.first();
     QCOMPARE(shown.text, QStringLiteral("Add 'mnuEditUndo_Click' code."));
-    QCOMPARE(shown.title, QStringLiteral("Vellumark"));
     QCOMPARE(shown.icon, QMessageBox::NoIcon);
     QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY(shown.modal);
     QCOMPARE(shown.parent, m_main.data());
 
     QCOMPARE(textOf(document->rtfText), QStringLiteral("some text"));
@@ -376,12 +355,18 @@ void tst_EditCommands::undoShowsItsMessage()
 void tst_EditCommands::undoWaitsForTheBoxToClose()
 {
     QString seen;
+    QString title;
+    bool modal = false;
+    QWidget *parent = nullptr;
     QTimer closer;
     connect(&closer, &QTimer::timeout, this, [&] {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(window);
             if (box && box->isVisible()) {
                 seen = box->text();
+                title = box->windowTitle();
+                modal = box->isModal();
+                parent = box->parentWidget();
                 closer.stop();
                 box->button(QMessageBox::Ok)->click();
             }
@@ -390,6 +375,9 @@ void tst_EditCommands::undoWaitsForTheBoxToClose()
     closer.start(10);
     UndoCommand::Undo(m_main);
     QCOMPARE(seen, QStringLiteral("Add 'mnuEditUndo_Click' code."));
+    QCOMPARE(title, QStringLiteral("Vellumark"));
+    QVERIFY(modal);
+    QCOMPARE(parent, m_main.data());
 }
 
 QTEST_MAIN(tst_EditCommands)

@@ -21,7 +21,7 @@ using Target = QString (*)(const QByteArray &);
 const std::pair<const char *, Target> targets[] = {
     {"rtfreader", FuzzTargets::rtfReader},
     {"registryhive", FuzzTargets::registryHive},
-    {"textfile", FuzzTargets::textFile},
+    {"textcodec", FuzzTargets::textCodec},
 };
 
 } // namespace

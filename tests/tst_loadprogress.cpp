@@ -14,11 +14,12 @@
 
 namespace {
 
-// Large enough to come in a step at a time.
-QByteArray largePage()
+// Large enough to come in a step at a time, or with more, to be read on a
+// thread of its own.
+QByteArray largePage(int megabytes = 3)
 {
     QByteArray page;
-    for (int i = 0; page.size() < 3 * 1024 * 1024; ++i)
+    for (int i = 0; page.size() < megabytes * 1024 * 1024; ++i)
         page += "<p id=\"p" + QByteArray::number(i) + "\">line " + QByteArray::number(i) + "</p>\n";
     return page;
 }
@@ -57,6 +58,8 @@ private slots:
     void largeFileShowsProgress();
     void smallFileLoadsAtOnce();
     void windowClosedDuringLoad();
+    void windowAnswersWhileTheFileIsRead();
+    void windowClosedWhileTheFileIsRead();
 
 private:
     QTemporaryDir m_dir;
@@ -153,6 +156,63 @@ void tst_LoadProgress::windowClosedDuringLoad()
         if (guard)
             delete guard->parentWidget();
     }, Qt::QueuedConnection);
+
+    FileCommands::Open(*main);
+
+    QVERIFY(!guard);
+    QCOMPARE(main->mdiArea()->subWindowList().size(), 0);
+    QCOMPARE(messages.shown.size(), 0);
+}
+
+// The window goes on with its events while a large file is read, before any
+// of the file goes in: the old text is still there, and the control says that
+// it is loading.
+void tst_LoadProgress::windowAnswersWhileTheFileIsRead()
+{
+    const QString path = m_dir.filePath(QStringLiteral("read.html"));
+    const QByteArray page = largePage(6);
+    QVERIFY(TestSupport::writeBytes(path, page));
+    ScriptedDialogs dialogs;
+    dialogs.answers = QStringList{path};
+    ScriptedMessages messages;
+    auto *main = new frmMain;
+    main->show();
+    frmDocument *document = main->NewDocumentWindow();
+    document->rtfText->setPlainText(QStringLiteral("<p>old</p>"));
+    QString seenText;
+    bool seenLoading = false;
+    QTimer::singleShot(0, this, [&] {
+        seenText = document->rtfText->toPlainText();
+        seenLoading = document->rtfText->isLoading();
+    });
+
+    FileCommands::Open(*main);
+
+    QCOMPARE(seenText, QStringLiteral("<p>old</p>"));
+    QVERIFY(seenLoading);
+    QCOMPARE(document->Caption(), path);
+    QCOMPARE(document->rtfText->toPlainText(), QString::fromUtf8(page));
+    QVERIFY(!document->rtfText->document()->isModified());
+    QCOMPARE(messages.shown.size(), 0);
+}
+
+// Closed then, the command ends as quietly as when the text is going in.
+void tst_LoadProgress::windowClosedWhileTheFileIsRead()
+{
+    const QString path = m_dir.filePath(QStringLiteral("closed.html"));
+    QVERIFY(TestSupport::writeBytes(path, largePage(6)));
+    ScriptedDialogs dialogs;
+    dialogs.answers = QStringList{path};
+    ScriptedMessages messages;
+    auto *main = new frmMain;
+    main->show();
+    frmDocument *document = main->NewDocumentWindow();
+    QPointer<frmDocument> guard(document);
+    // The first chance the window gets comes while the file is read.
+    QTimer::singleShot(0, this, [&] {
+        if (guard)
+            delete guard->parentWidget();
+    });
 
     FileCommands::Open(*main);
 

@@ -710,7 +710,7 @@ void tst_RichTextBlocks::lineSeparatorPutInStaysACharacter()
     if (way == "paste") {
         box.setSelText(inserted);
     } else if (way == "markup") {
-        box.setSelRTF(RtfWriter::write(inserted, box.font()));
+        box.setSelRTF(RtfWriter::write(inserted, RtfFont{box.font().family()}));
     } else {
         QInputMethodEvent event;
         event.setCommitString(inserted);

@@ -133,9 +133,7 @@ void tst_RichTextSelection::selRtfIsTheSelectionInTheEditorsFont()
     QCOMPARE(RtfReader::read(coloured), RtfReader::read(markup));
     QVERIFY(coloured.startsWith(markup.left(markup.indexOf(QLatin1String(";}}")) + 3)));
     const QFontInfo matched(box.font());
-    QFont written(matched.family());
-    written.setPointSizeF(matched.pointSizeF());
-    written.setFixedPitch(matched.fixedPitch());
+    const RtfFont written{matched.family(), matched.pointSizeF(), matched.fixedPitch()};
     QCOMPARE(markup, RtfWriter::write(QStringLiteral("b{é}\nc"), written));
     QVERIFY2(markup.contains(QLatin1Char(' ') + matched.family() + QLatin1Char(';')), qPrintable(markup));
     QCOMPARE(box.SelText(), QStringLiteral("b{é}\nc"));
@@ -153,7 +151,7 @@ void tst_RichTextSelection::setSelRtfReadsMarkupOrTakesText_data()
                             << QStringLiteral("[café\nx]");
     QTest::newRow("plain text") << QStringLiteral("<p>\\par{x}</p>") << QStringLiteral("[<p>\\par{x}</p>]");
     QTest::newRow("empty string removes the selection") << QString() << QStringLiteral("[]");
-    QTest::newRow("empty document removes the selection") << RtfWriter::write(QString(), QFont())
+    QTest::newRow("empty document removes the selection") << RtfWriter::write(QString(), RtfFont())
                                                            << QStringLiteral("[]");
 }
 
@@ -177,7 +175,7 @@ void tst_RichTextSelection::replacementIsOneUndoStep()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     select(box, 5, 10);
-    box.setSelRTF(RtfWriter::write(QStringLiteral("new\nlines\nhere"), box.font()));
+    box.setSelRTF(RtfWriter::write(QStringLiteral("new\nlines\nhere"), RtfFont{box.font().family()}));
     const QString replaced = QStringLiteral("keep new\nlines\nhere keep");
     QCOMPARE(allText(box), replaced);
 

@@ -4,7 +4,6 @@
 #include "platform/rtf/RtfWriter.h"
 
 #include <QFile>
-#include <QFont>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -79,7 +78,7 @@ void tst_RtfInterop::unrtfReadsOurs()
     QVERIFY(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("ours.rtf")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(RtfWriter::write(text, QFont(QStringLiteral("DejaVu Sans Mono"), 10)).toLatin1());
+    file.write(RtfWriter::write(text, RtfFont{QStringLiteral("DejaVu Sans Mono"), 10}).toLatin1());
     file.close();
 
     QProcess process;

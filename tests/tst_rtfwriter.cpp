@@ -2,7 +2,6 @@
 #include "platform/rtf/RtfWriter.h"
 #include "RandomText.h"
 
-#include <QFont>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -11,14 +10,14 @@ namespace {
 const QString Header = QStringLiteral(
     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Serif Face;}}\n\\uc1\\pard\\plain\\f0\\fs22 ");
 
-QFont testFont()
+RtfFont testFont()
 {
-    QFont font(QStringLiteral("Serif Face"));
-    font.setPointSizeF(11);
-    return font;
+    return {QStringLiteral("Serif Face"), 11, false};
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(RtfFont)
 
 class tst_RtfWriter : public QObject
 {
@@ -74,24 +73,20 @@ void tst_RtfWriter::emptyTextIsAnEmptyDocument()
 
 void tst_RtfWriter::fontTable_data()
 {
-    QTest::addColumn<QFont>("font");
+    QTest::addColumn<RtfFont>("font");
     QTest::addColumn<QString>("entry");
-    QFont mono(QStringLiteral("Mono Face"));
-    mono.setFixedPitch(true);
-    mono.setPointSize(10);
+    const RtfFont mono{QStringLiteral("Mono Face"), 10, true};
     QTest::newRow("fixed pitch") << mono << QStringLiteral("{\\f0\\fmodern\\fprq1\\fcharset0 Mono Face;}");
-    QTest::newRow("name with specials") << QFont(QStringLiteral("A;B{C}\\D"))
+    QTest::newRow("name with specials") << RtfFont{QStringLiteral("A;B{C}\\D")}
                                         << QStringLiteral("{\\f0\\fnil\\fcharset0 A\\'3bB\\{C\\}\\\\D;}");
-    QTest::newRow("name beyond ASCII") << QFont(QStringLiteral("Gothic ゴシック"))
+    QTest::newRow("name beyond ASCII") << RtfFont{QStringLiteral("Gothic ゴシック")}
                                        << QStringLiteral("{\\f0\\fnil\\fcharset0 Gothic \\u12468\\'3f\\u12471\\'3f\\u12483\\'3f\\u12463\\'3f;}");
-    QFont pixels(QStringLiteral("Px"));
-    pixels.setPixelSize(12);
-    QTest::newRow("pixel size has no point size") << pixels << QStringLiteral("{\\f0\\fnil\\fcharset0 Px;}}\n\\uc1\\pard\\plain\\f0 }");
+    QTest::newRow("no point size") << RtfFont{QStringLiteral("Px")} << QStringLiteral("{\\f0\\fnil\\fcharset0 Px;}}\n\\uc1\\pard\\plain\\f0 }");
 }
 
 void tst_RtfWriter::fontTable()
 {
-    QFETCH(QFont, font);
+    QFETCH(RtfFont, font);
     QFETCH(QString, entry);
     const QString markup = RtfWriter::write(QString(), font);
     QVERIFY2(markup.contains(QStringLiteral("{\\fonttbl") + entry), qPrintable(markup));

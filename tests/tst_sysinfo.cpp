@@ -1,7 +1,8 @@
 #include "HiveFixture.h"
+#include "ScriptedHosts.h"
 #include "TestSupport.h"
-#include "about/SysInfoHost.h"
 #include "about/frmAbout.h"
+#include "platform/hosts/LaunchHost.h"
 #include "platform/registry/DosPath.h"
 
 #include <QDir>
@@ -17,28 +18,12 @@ namespace {
 const QString MsInfoKey = QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n");
 const QString LocationKey = QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\r\n");
 
-// Starts nothing: it notes each program and, like the desktop, can start only
-// an executable file.
-class RecordingHost : public SysInfoHost
+// Like the real start, only an executable file starts.
+bool isProgram(const QString &program)
 {
-public:
-    bool startProgram(const QString &program) override
-    {
-        started.append(program);
-        const QFileInfo info(DosPath::toNative(program));
-        return !program.isEmpty() && info.isFile() && info.isExecutable();
-    }
-
-    void showMessage(QWidget *, const QString &text, const QString &title) override
-    {
-        messages.append(text);
-        titles.append(title);
-    }
-
-    QStringList started;
-    QStringList messages;
-    QStringList titles;
-};
+    const QFileInfo info(DosPath::toNative(program));
+    return !program.isEmpty() && info.isFile() && info.isExecutable();
+}
 
 bool writeFile(const QString &path, const QByteArray &content, bool executable)
 {
@@ -110,7 +95,6 @@ void tst_SysInfo::initTestCase()
 
 void tst_SysInfo::cleanup()
 {
-    frmAbout::setSysInfoHost(nullptr);
     Registry::setHivePath({});
     TestSupport::deleteAllWindows();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
@@ -270,16 +254,20 @@ void tst_SysInfo::startSysInfo()
     QVERIFY(fixture.write(HiveFixture::regedit4(body.replace(QStringLiteral("{dir}"), dir))));
     started.replaceInStrings(QStringLiteral("{dir}"), dir);
 
-    RecordingHost host;
-    frmAbout::setSysInfoHost(&host);
+    ScriptedLaunches launches;
+    launches.starts = isProgram;
+    ScriptedMessages boxes;
     frmAbout about;
     about.StartSysInfo();
 
-    QCOMPARE(host.started, started);
-    QCOMPARE(host.messages.size(), messages);
+    QCOMPARE(launches.started, started);
+    QCOMPARE(boxes.shown.size(), messages);
     if (messages) {
-        QCOMPARE(host.messages.first(), QStringLiteral("System Information Is Unavailable At This Time"));
-        QCOMPARE(host.titles.first(), QStringLiteral("Vellumark"));
+        const ScriptedMessages::Shown &box = boxes.shown.first();
+        QCOMPARE(box.text, QStringLiteral("System Information Is Unavailable At This Time"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.parent, &about);
     }
 }
 
@@ -305,23 +293,23 @@ void tst_SysInfo::normalFile()
     QCOMPARE(DosPath::isNormalFile(m_files.path() + u'/' + name), normal);
 }
 
-// The desktop starts the program itself, with no arguments, and does not wait
-// for it: the script reports the number of arguments it was given.
+// The real start runs the program itself, with no arguments, and does not
+// wait for it: the script reports the number of arguments it was given.
 void tst_SysInfo::desktopStartsDirectly()
 {
     const QString script = m_files.filePath(QStringLiteral("report"));
     QVERIFY(writeFile(script, "#!/bin/sh\necho $# > \"$0.ran\"\n", true));
-    SysInfoHost *desktop = SysInfoHost::desktop();
-    QVERIFY(desktop->startProgram(m_files.path() + QStringLiteral("\\report")));
+    LaunchHost &desktop = LaunchHost::current();
+    QVERIFY(desktop.startProgram(m_files.path() + QStringLiteral("\\report")));
     QTRY_VERIFY(QFileInfo(script + QStringLiteral(".ran")).size() > 0);
     QFile ran(script + QStringLiteral(".ran"));
     QVERIFY(ran.open(QIODevice::ReadOnly));
     QCOMPARE(ran.readAll().trimmed(), QByteArray("0"));
 
-    QVERIFY(!desktop->startProgram(QString()));
-    QVERIFY(!desktop->startProgram(m_files.filePath(QStringLiteral("gone"))));
-    QVERIFY(!desktop->startProgram(m_files.filePath(QStringLiteral("plain.txt"))));
-    QVERIFY(!desktop->startProgram(m_files.filePath(QStringLiteral("folder"))));
+    QVERIFY(!desktop.startProgram(QString()));
+    QVERIFY(!desktop.startProgram(m_files.filePath(QStringLiteral("gone"))));
+    QVERIFY(!desktop.startProgram(m_files.filePath(QStringLiteral("plain.txt"))));
+    QVERIFY(!desktop.startProgram(m_files.filePath(QStringLiteral("folder"))));
 }
 
 void tst_SysInfo::desktopMessage()

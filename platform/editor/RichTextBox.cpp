@@ -7,6 +7,7 @@
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
 #include "platform/editor/TextModel.h"
+#include "platform/files/DocumentReader.h"
 #include "platform/editor/TextPrinter.h"
 #include "platform/forms/Twips.h"
 
@@ -33,7 +34,7 @@ namespace {
 
 // A text longer than this goes into the control a step at a time, with a
 // chance to paint between steps; anything shorter is in before it shows.
-constexpr qsizetype StepwiseLength = qsizetype(1) << 21;
+constexpr qsizetype StepwiseLength = qsizetype(1) << 19;
 
 } // namespace
 
@@ -410,9 +411,7 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
 QString RichTextBox::SelRTF() const
 {
     const QFontInfo matched(font());
-    QFont written(matched.family());
-    written.setPointSizeF(matched.pointSizeF());
-    written.setFixedPitch(matched.fixedPitch());
+    const RtfFont written{matched.family(), matched.pointSizeF(), matched.fixedPitch()};
     // Written from the blocks themselves: a copy of a large selection would
     // cost as much again.
     const TextModel *model = m_model;
@@ -469,14 +468,20 @@ FileResult RichTextBox::LoadFile(const QString &path)
 {
     if (m_loading)
         return {false, tr("Another file is still being opened in this window")};
-    QString text;
-    bool lineSeparators = false;
-    const FileResult result = m_file.load(path, &text, &lineSeparators);
-    if (!result.ok)
-        return result;
-    if (!fill(std::move(text), lineSeparators, true, m_file.keepsLoadedText()))
+    // The window answers its events while a large file is read, and may be
+    // closed meanwhile.
+    const QPointer<RichTextBox> self(this);
+    m_loading = true;
+    DocumentReader::Loaded loaded = DocumentReader::read(path);
+    if (!self)
         return {false, tr("The window was closed before the file was in")};
-    return result;
+    m_loading = false;
+    if (!loaded.result.ok)
+        return loaded.result;
+    m_file = std::move(loaded.file);
+    if (!fill(std::move(loaded.text), loaded.lineSeparators, true, m_file.keepsLoadedText()))
+        return {false, tr("The window was closed before the file was in")};
+    return loaded.result;
 }
 
 FileResult RichTextBox::SaveFile(const QString &path)

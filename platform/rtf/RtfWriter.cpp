@@ -1,7 +1,5 @@
 #include "platform/rtf/RtfWriter.h"
 
-#include <QFont>
-
 #include <algorithm>
 #include <iterator>
 
@@ -211,25 +209,25 @@ void appendEscaped(QString &markup, QStringView text, bool inFontTable)
 
 namespace RtfWriter {
 
-QString write(const QString &text, const QFont &font)
+QString write(const QString &text, const RtfFont &font)
 {
     return write([&text](const std::function<void(QStringView)> &take) { take(text); }, text.size(), font);
 }
 
-QString write(const Pieces &pieces, qsizetype length, const QFont &font)
+QString write(const Pieces &pieces, qsizetype length, const RtfFont &font)
 {
     return write([&pieces](const std::function<void(QStringView, int)> &take) {
         pieces([&take](QStringView piece) { take(piece, 0); });
     }, length, font, {});
 }
 
-QString write(const ColouredRuns &runs, qsizetype length, const QFont &font, const std::vector<unsigned> &colours)
+QString write(const ColouredRuns &runs, qsizetype length, const RtfFont &font, const std::vector<unsigned> &colours)
 {
     QString out;
     out += QLatin1String("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0");
-    out += QLatin1String(font.fixedPitch() ? "\\fmodern\\fprq1" : "\\fnil");
+    out += QLatin1String(font.fixedPitch ? "\\fmodern\\fprq1" : "\\fnil");
     out += QLatin1String("\\fcharset0 ");
-    appendEscaped(out, font.family(), true);
+    appendEscaped(out, font.family, true);
     out += QLatin1String(";}}");
     // The table's first entry is empty: colour 0 is the reader's own.
     if (!colours.empty()) {
@@ -243,9 +241,9 @@ QString write(const ColouredRuns &runs, qsizetype length, const QFont &font, con
         out += QLatin1Char('}');
     }
     out += QLatin1String("\n\\uc1\\pard\\plain\\f0");
-    if (font.pointSizeF() > 0) {
+    if (font.pointSize > 0) {
         out += QLatin1String("\\fs");
-        out += QString::number(qRound(font.pointSizeF() * 2));
+        out += QString::number(qRound(font.pointSize * 2));
     }
     out += QLatin1Char(' ');
     // Each unit is escaped on its own, so pieces make the same markup as the

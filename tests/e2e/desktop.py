@@ -21,6 +21,7 @@ from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
 BINARY = Path(os.environ.get("VELLUMARK_BINARY", SOURCE_DIR / "build" / "bin" / "vellumark"))
+XWATCH = Path(os.environ.get("VELLUMARK_XWATCH", SOURCE_DIR / "build" / "bench" / "bench_xwatch"))
 # Where a failed test leaves its screenshot and the program's output.
 ARTIFACTS = Path(os.environ.get("E2E_ARTIFACTS", SOURCE_DIR / "build" / "tests" / "e2e-failures"))
 
@@ -362,6 +363,42 @@ class Desktop:
         return process
 
 
+class MapWatch:
+    """Every top-level window that is made, mapped, unmapped or destroyed on
+    the desktop from now on, as bench_xwatch reports it (a small X client of
+    the benchmark's)."""
+
+    def __init__(self, desktop):
+        self.path = desktop.root / "maps.log"
+        self.process = desktop.spawn([str(XWATCH), "maps"], "maps")
+        wait_until("the window watcher", lambda: "watching" in self.path.read_text())
+
+    def events(self, since):
+        found = []
+        for line in self.path.read_text(errors="replace").splitlines():
+            fields = line.split(" ", 4)
+            if len(fields) >= 3 and float(fields[0]) >= since:
+                found.append((float(fields[0]), fields[1], fields[2], fields[3] if len(fields) > 3 else "",
+                              fields[4] if len(fields) > 4 else ""))
+        return found
+
+    def blank_gap(self, since, instance):
+        """From the splash screen (the program's untitled window) leaving the
+        screen until the main window is on it: what a person sees as a
+        flicker. None for a program without a splash."""
+        events = self.events(since)
+        splash = [window for _, kind, window, name, title in events
+                  if kind == "map" and name == instance and not title]
+        shown = self.main_window_maps(since, instance)
+        gone = [t for t, kind, window, _, _ in events if kind == "unmap" and window in splash]
+        return (shown[0] - gone[0]) * 1000 if splash and shown and gone else None
+
+    def main_window_maps(self, since, instance):
+        """When a window of the program titled as its main window was mapped."""
+        return [t for t, kind, _, name, title in self.events(since)
+                if kind == "map" and name == instance and title.startswith("Vellumark")]
+
+
 class Editor:
     """The real program on a desktop, and what can be asked of it from outside."""
 
@@ -540,9 +577,13 @@ class EditorTestCase(unittest.TestCase):
         self.desktop.start()
         self.work = self.root / "files"
         self.work.mkdir()
+        self.beforeEditor()
         self.editor = Editor(self.desktop, self.work)
         self.addCleanup(self.stopEditor)
         self.editor.main_window()
+
+    def beforeEditor(self):
+        """What a test sets up on the desktop before the program starts."""
 
     def stopEditor(self):
         result = self._outcome.result

@@ -14,6 +14,6 @@ QString rtfReader(const QByteArray &bytes);
 // A registry export file of any content.
 QString registryHive(const QByteArray &bytes);
 // Any file's bytes decoded as a document and encoded again.
-QString textFile(const QByteArray &bytes);
+QString textCodec(const QByteArray &bytes);
 
 } // namespace FuzzTargets

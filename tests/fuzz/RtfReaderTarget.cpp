@@ -3,8 +3,6 @@
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
 
-#include <QFont>
-
 namespace FuzzTargets {
 
 QString rtfReader(const QByteArray &bytes)
@@ -19,9 +17,7 @@ QString rtfReader(const QByteArray &bytes)
     // document's text: what the writer makes of it must read back unchanged.
     const QString document = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()),
                                                 bytes.size() / 2);
-    QFont font(QStringLiteral("Deja{Vu}; Sans\\Mono"));
-    font.setPointSizeF(10.5);
-    font.setFixedPitch(true);
+    const RtfFont font{QStringLiteral("Deja{Vu}; Sans\\Mono"), 10.5, true};
     const QString written = RtfWriter::write(document, font);
     if (!RtfReader::isRtf(written))
         return QStringLiteral("the writer made no RTF");

@@ -4,7 +4,7 @@
 
 namespace FuzzTargets {
 
-QString textFile(const QByteArray &bytes)
+QString textCodec(const QByteArray &bytes)
 {
     const DecodedText decoded = TextCodec::decode(bytes);
     // A file whose text cannot give its bytes back (mixed line endings) keeps
