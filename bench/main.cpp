@@ -4,6 +4,7 @@
 #include "BenchOptions.h"
 #include "DocumentCases.h"
 #include "FindCases.h"
+#include "HighlightCases.h"
 #include "InputFiles.h"
 #include "ProcessCases.h"
 #include "ResultTable.h"
@@ -135,6 +136,7 @@ int main(int argc, char *argv[])
     std::fprintf(stderr, "bench: documents\n");
     DocumentCases(Module1::MainWindow, inputs, options, &table).run();
     runFindCases(Module1::MainWindow, workDir, options, &table);
+    HighlightCases(Module1::MainWindow, inputs, options, &table).run();
     delete Module1::MainWindow.data();
 
     std::fprintf(stderr, "bench: separate processes\n");

@@ -125,7 +125,13 @@ void tst_RichTextSelection::selRtfIsTheSelectionInTheEditorsFont()
     RichTextBox box;
     box.setPlainText(QStringLiteral("ab{é}\ncd"));
     select(box, 1, 6);
+    // Coloured, the markup also has a colour table and colour words; the
+    // text and its font are the same either way.
+    const QString coloured = box.SelRTF();
+    box.setHighlighting(false);
     const QString markup = box.SelRTF();
+    QCOMPARE(RtfReader::read(coloured), RtfReader::read(markup));
+    QVERIFY(coloured.startsWith(markup.left(markup.indexOf(QLatin1String(";}}")) + 3)));
     const QFontInfo matched(box.font());
     const RtfFont written{matched.family(), matched.pointSizeF(), matched.fixedPitch()};
     QCOMPARE(markup, RtfWriter::write(QStringLiteral("b{é}\nc"), written));

@@ -1,3 +1,5 @@
+#include "platform/editor/HtmlHighlighter.h"
+#include "platform/editor/RichTextBox.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
 
@@ -29,6 +31,7 @@ private slots:
     void otherWriter();
     void unrtfReadsOurs_data();
     void unrtfReadsOurs();
+    void unrtfReadsOurColours();
 };
 
 void tst_RtfInterop::otherWriter_data()
@@ -89,6 +92,48 @@ void tst_RtfInterop::unrtfReadsOurs()
     const qsizetype end = html.lastIndexOf(QLatin1String("</body>"));
     QVERIFY2(start >= 0 && end > start, qPrintable(html));
     QString read = QTextDocumentFragment::fromHtml(html.mid(start + 6, end - start - 6)).toPlainText();
+    read.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    QCOMPARE(read, text);
+}
+
+// The selection's markup carries the colours shown; another reader finds
+// the same text in it, and the colours, and ours reads the text back alone.
+void tst_RtfInterop::unrtfReadsOurColours()
+{
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    if (unrtf.isEmpty())
+        QSKIP("unrtf is not installed");
+    const QString text = QStringLiteral(
+        "<!DOCTYPE html>\n<p class=\"a\">caf\u00e9 &amp; {x}</p>\n<script>var s = \"\\\\\"; // c</script>\n"
+        "<style>p { color: #fff }</style>");
+    RichTextBox box;
+    box.setPlainText(text);
+    box.selectAll();
+    const QString markup = box.SelRTF();
+    QVERIFY(markup.contains(QLatin1String("\\colortbl;")));
+    QVERIFY(markup.contains(QLatin1String("\\cf1 ")));
+    QCOMPARE(RtfReader::read(markup), text);
+    box.setHighlighting(false);
+    QVERIFY(!box.SelRTF().contains(QLatin1String("colortbl")));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("coloured.rtf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(markup.toLatin1());
+    file.close();
+    QProcess process;
+    process.start(unrtf, {QStringLiteral("--html"), file.fileName()});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    const qsizetype start = html.indexOf(QLatin1String("<body>"));
+    const qsizetype end = html.lastIndexOf(QLatin1String("</body>"));
+    QVERIFY2(start >= 0 && end > start, qPrintable(html));
+    const QString body = html.mid(start + 6, end - start - 6);
+    const QColor tag = box.highlighter()->theme().colour(HtmlScanner::Kind::Tag);
+    QVERIFY2(body.contains(tag.name(), Qt::CaseInsensitive), qPrintable(body));
+    QString read = QTextDocumentFragment::fromHtml(body).toPlainText();
     read.replace(QChar::LineSeparator, QLatin1Char('\n'));
     QCOMPARE(read, text);
 }

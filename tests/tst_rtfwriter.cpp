@@ -33,6 +33,7 @@ private slots:
     void roundTrip();
     void randomRoundTrip();
     void piecesMakeTheSameMarkup();
+    void colouredRuns();
 };
 
 void tst_RtfWriter::body_data()
@@ -165,6 +166,28 @@ void tst_RtfWriter::piecesMakeTheSameMarkup()
         for (const qsizetype told : {qsizetype(0), text.size(), 10 * text.size()})
             QCOMPARE(RtfWriter::write(give, told, testFont()), whole);
     }
+}
+
+// A colour table after the font table, and a colour word where the colour
+// changes; the reader keeps the text alone.
+void tst_RtfWriter::colouredRuns()
+{
+    const auto runs = [](const std::function<void(QStringView, int)> &take) {
+        take(u"<a", 1);
+        take(u" ", 0);
+        take(u"", 2);
+        take(u"x", 0);
+        take(u"{\\}", 2);
+        take(u"\n", 2);
+        take(u"é", 7);
+    };
+    const QString markup = RtfWriter::write(runs, 8, testFont(), {0x112233, 0xA0B0C0});
+    const QString expected = QStringLiteral(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Serif Face;}}"
+        "{\\colortbl;\\red17\\green34\\blue51;\\red160\\green176\\blue192;}\n"
+        "\\uc1\\pard\\plain\\f0\\fs22 \\cf1 <a\\cf0  x\\cf2 \\{\\\\\\}\\par\n\\cf0 \\u233\\'3f}");
+    QCOMPARE(markup, expected);
+    QCOMPARE(RtfReader::read(markup), QStringLiteral("<a x{\\}\né"));
 }
 
 QTEST_MAIN(tst_RtfWriter)

@@ -1,5 +1,6 @@
 #include "platform/editor/RichTextBox.h"
 #include "PdfReader.h"
+#include "platform/editor/HtmlHighlighter.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@ private slots:
     void printsInTheControlsFont();
     void failsWhenNothingCanBePrinted_data();
     void failsWhenNothingCanBePrinted();
+    void printsInTheColoursShown();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -262,6 +264,47 @@ void tst_SelPrint::printsInTheControlsFont()
     QVERIFY2(fonts.first().endsWith(embedded), qPrintable(fonts.join(',')));
     QCOMPARE(PdfReader::pages(file), pages);
     QCOMPARE(PdfReader::words(file), lines);
+}
+
+namespace {
+
+// Whether the image has a pixel of about that colour: glyphs are smoothed
+// at their edges, but their stems have it.
+bool hasColour(const QImage &image, const QColor &colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
+                    + qAbs(pixel.blue() - colour.blue()) < 40)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The selection begins inside a comment, and its first words print as the
+// rest of the comment, its tag as a tag.
+void tst_SelPrint::printsInTheColoursShown()
+{
+    RichTextBox box;
+    box.setPlainText(QStringLiteral("<!-- alpha beta gamma -->\n<b>delta</b>"));
+    select(box, 11, box.toPlainText().size());
+    const QString file = path("coloured.pdf");
+    auto printer = pdfPrinter(file);
+    QVERIFY(box.SelPrint(printer.get()));
+    QCOMPARE(PdfReader::words(file), QStringList({"beta", "gamma", "-->", "<b>delta</b>"}));
+    const QString image = path("coloured");
+    PdfReader::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                                               QStringLiteral("-singlefile"), file, image});
+    const QImage page(image + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+    const HighlightTheme &theme = box.highlighter()->theme();
+    QVERIFY(hasColour(page, theme.colour(HtmlScanner::Kind::Comment)));
+    QVERIFY(hasColour(page, theme.colour(HtmlScanner::Kind::Tag)));
+    QVERIFY(!hasColour(page, theme.colour(HtmlScanner::Kind::Keyword)));
 }
 
 void tst_SelPrint::failsWhenNothingCanBePrinted_data()

@@ -2,6 +2,7 @@
 
 #include "platform/editor/BlockText.h"
 #include "platform/editor/CutKeys.h"
+#include "platform/editor/HtmlHighlighter.h"
 #include "platform/editor/LineTyping.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
@@ -24,6 +25,9 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QAbstractTextDocumentLayout>
+#include <QPaintEvent>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -40,6 +44,7 @@ RichTextBox::RichTextBox(QWidget *parent)
     , m_model(new TextModel(document(), {}, this))
     , m_typing(new LineTyping(this, m_model))
     , m_panels(new EditorPanels(this))
+    , m_highlighter(new HtmlHighlighter(document(), this))
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -53,6 +58,58 @@ RichTextBox::RichTextBox(QWidget *parent)
             m_file.textChanged();
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::keepGlyphsNearCaret);
+    m_highlighter->setTheme(HighlightTheme::forPalette(palette()));
+    connect(m_highlighter, &HtmlHighlighter::recoloured, this, &RichTextBox::colourShown);
+}
+
+bool RichTextBox::highlighting() const
+{
+    return m_highlighter->isEnabled();
+}
+
+void RichTextBox::setHighlighting(bool on)
+{
+    m_highlighter->setEnabled(on);
+    viewport()->update();
+}
+
+// What is about to be painted is coloured first, from the blocks' states as
+// far as they are known.
+void RichTextBox::paintEvent(QPaintEvent *event)
+{
+    // The blocks coloured now are laid out again as they are painted; when
+    // this paint covers all that is shown, the layout need not ask for one
+    // more.
+    const bool whole = event->rect().contains(viewport()->rect());
+    QSignalBlocker quiet(whole ? document()->documentLayout() : nullptr);
+    colourShown();
+    quiet.unblock();
+    QPlainTextEdit::paintEvent(event);
+}
+
+void RichTextBox::colourShown()
+{
+    if (!m_highlighter->isEnabled() || m_loading)
+        return;
+    const QTextBlock first = firstVisibleBlock();
+    if (!first.isValid())
+        return;
+    const QPointF offset = contentOffset();
+    const int height = viewport()->height();
+    QTextBlock last = first;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        last = block;
+        if (blockBoundingGeometry(block).translated(offset).bottom() >= height)
+            break;
+    }
+    m_highlighter->colour(first, last);
+}
+
+void RichTextBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        m_highlighter->setTheme(HighlightTheme::forPalette(palette()));
+    QPlainTextEdit::changeEvent(event);
 }
 
 // A block's layout lets go of its glyphs once it is laid out or painted, and
@@ -337,6 +394,7 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
 {
     const QPointer<RichTextBox> self(this);
     m_loading = true;
+    m_highlighter->setSuspended(true);
     QPlainTextEdit::setPlainText(QString());
     QTextDocument *document = this->document();
     // The steps between two paints make one edit, so that the control lays
@@ -356,6 +414,7 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
     setTextCursor(QTextCursor(document));
     m_typing->reset();
     m_loading = false;
+    m_highlighter->setSuspended(false);
     return true;
 }
 
@@ -374,7 +433,19 @@ QString RichTextBox::SelRTF() const
     const RtfWriter::Pieces pieces = [model, from, to](const std::function<void(QStringView)> &take) {
         model->read(from, to, take);
     };
-    return RtfWriter::write(pieces, to - from, written);
+    if (!m_highlighter->isEnabled())
+        return RtfWriter::write(pieces, to - from, written);
+    // In the colours shown, so that the source pastes coloured elsewhere.
+    std::vector<unsigned> table;
+    const auto numbers = m_highlighter->theme().colourTable(&table);
+    const HtmlScanner::State state = m_highlighter->stateAt(from);
+    const RtfWriter::ColouredRuns runs = [&](const std::function<void(QStringView, int)> &take) {
+        HtmlHighlighter::RunWriter writer(state, [&](QStringView text, HtmlScanner::Kind kind) {
+            take(text, numbers[size_t(kind)]);
+        });
+        pieces([&writer](QStringView piece) { writer.write(piece); });
+    };
+    return RtfWriter::write(runs, to - from, written, table);
 }
 
 void RichTextBox::setSelRTF(const QString &markup)
@@ -484,5 +555,18 @@ bool RichTextBox::SelPrint(QPrinter *printer)
     QFont printed = font();
     if (printed.pointSizeF() <= 0)
         printed.setPointSizeF(printed.pixelSize() * PointsPerInch / logicalDpiY());
-    return TextPrinter::print(printer, text, printed, tabStopDistance());
+    // In the colours shown.
+    std::vector<TextPrinter::Run> runs;
+    if (m_highlighter->isEnabled()) {
+        const HighlightTheme &theme = m_highlighter->theme();
+        int at = 0;
+        HtmlHighlighter::RunWriter writer(m_highlighter->stateAt(cursor.hasSelection() ? cursor.selectionStart() : 0),
+                                          [&](QStringView run, HtmlScanner::Kind kind) {
+                                              if (kind != HtmlScanner::Kind::Plain)
+                                                  runs.push_back({at, int(run.size()), theme.colour(kind)});
+                                              at += int(run.size());
+                                          });
+        writer.write(text);
+    }
+    return TextPrinter::print(printer, text, printed, tabStopDistance(), runs);
 }

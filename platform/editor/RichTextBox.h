@@ -7,6 +7,7 @@
 #include <QTextCursor>
 
 class EditorPanels;
+class HtmlHighlighter;
 class LineTyping;
 class QMimeData;
 class TextModel;
@@ -21,9 +22,16 @@ class QPrinter;
 class RichTextBox : public QPlainTextEdit
 {
     Q_OBJECT
+    // Whether the text is coloured as HTML source. Nothing that leaves the
+    // control as text changes with it.
+    Q_PROPERTY(bool highlighting READ highlighting WRITE setHighlighting)
 
 public:
     explicit RichTextBox(QWidget *parent = nullptr);
+
+    bool highlighting() const;
+    void setHighlighting(bool on);
+    HtmlHighlighter *highlighter() const { return m_highlighter; }
 
     bool Move(int left, int top, int width, int height);
     int Width() const;
@@ -118,6 +126,8 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // It draws beside the blocks where the control lays them out.
@@ -130,6 +140,7 @@ private:
     bool moveOverCut(QKeyEvent *event);
     void keepGlyphsNearCaret();
     void deleteToEndOfLine();
+    void colourShown();
 
     QRect m_placed; // in twips, as last given to Move
     int m_rightMargin = 0;
@@ -140,5 +151,6 @@ private:
     TextModel *m_model;
     LineTyping *m_typing;
     EditorPanels *m_panels;
+    HtmlHighlighter *m_highlighter;
     QTextCursor m_glyphsKept{document()}; // in the block whose glyphs are kept
 };

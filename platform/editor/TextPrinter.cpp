@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A PDF printer with no file to write fails to start and then refuses every
@@ -18,9 +20,33 @@ bool canStart(const QPrinter *printer)
     return printer->outputFormat() != QPrinter::PdfFormat || !printer->outputFileName().isEmpty();
 }
 
+// Each line is a block, and a block's position is its offset in the text.
+void colour(QTextDocument *document, const std::vector<TextPrinter::Run> &runs)
+{
+    auto run = runs.begin();
+    for (QTextBlock block = document->begin(); block.isValid() && run != runs.end(); block = block.next()) {
+        const int start = block.position();
+        const int end = start + block.length();
+        QList<QTextLayout::FormatRange> ranges;
+        for (; run != runs.end() && run->start < end; ++run) {
+            const int from = std::max(run->start, start);
+            const int to = std::min(run->start + run->length, end);
+            QTextCharFormat format;
+            format.setForeground(run->colour);
+            if (to > from)
+                ranges.append({from - start, to - from, format});
+            // A run that goes on into the next line is met again there.
+            if (run->start + run->length > end)
+                break;
+        }
+        block.layout()->setFormats(ranges);
+    }
+}
+
 } // namespace
 
-bool TextPrinter::print(QPrinter *printer, const QString &text, const QFont &font, qreal tabStop)
+bool TextPrinter::print(QPrinter *printer, const QString &text, const QFont &font, qreal tabStop,
+                        const std::vector<Run> &runs)
 {
     if (!canStart(printer))
         return false;
@@ -36,6 +62,7 @@ bool TextPrinter::print(QPrinter *printer, const QString &text, const QFont &fon
     option.setTabStopDistance(tabStop);
     document.setDefaultTextOption(option);
     document.setPlainText(text);
+    colour(&document, runs);
     // The printer's pixels already lie inside the page margins.
     const qreal pageHeight = printer->height();
     document.setPageSize(QSizeF(printer->width(), pageHeight));

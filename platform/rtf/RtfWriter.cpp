@@ -216,12 +216,31 @@ QString write(const QString &text, const RtfFont &font)
 
 QString write(const Pieces &pieces, qsizetype length, const RtfFont &font)
 {
+    return write([&pieces](const std::function<void(QStringView, int)> &take) {
+        pieces([&take](QStringView piece) { take(piece, 0); });
+    }, length, font, {});
+}
+
+QString write(const ColouredRuns &runs, qsizetype length, const RtfFont &font, const std::vector<unsigned> &colours)
+{
     QString out;
     out += QLatin1String("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0");
     out += QLatin1String(font.fixedPitch ? "\\fmodern\\fprq1" : "\\fnil");
     out += QLatin1String("\\fcharset0 ");
     appendEscaped(out, font.family, true);
-    out += QLatin1String(";}}\n\\uc1\\pard\\plain\\f0");
+    out += QLatin1String(";}}");
+    // The table's first entry is empty: colour 0 is the reader's own.
+    if (!colours.empty()) {
+        out += QLatin1String("{\\colortbl;");
+        for (const unsigned rgb : colours) {
+            out += QStringLiteral("\\red%1\\green%2\\blue%3;")
+                       .arg((rgb >> 16) & 0xFF)
+                       .arg((rgb >> 8) & 0xFF)
+                       .arg(rgb & 0xFF);
+        }
+        out += QLatin1Char('}');
+    }
+    out += QLatin1String("\n\\uc1\\pard\\plain\\f0");
     if (font.pointSize > 0) {
         out += QLatin1String("\\fs");
         out += QString::number(qRound(font.pointSize * 2));
@@ -230,7 +249,19 @@ QString write(const Pieces &pieces, qsizetype length, const RtfFont &font)
     // Each unit is escaped on its own, so pieces make the same markup as the
     // whole text would.
     Output body(&out, expectedLength(length));
-    pieces([&body](QStringView piece) { putEscaped(body, piece, false); });
+    int current = 0;
+    runs([&body, &current, &colours](QStringView run, int colour) {
+        if (colour < 0 || size_t(colour) > colours.size())
+            colour = 0;
+        if (colour != current && !run.isEmpty()) {
+            body.putRun(nullptr, nullptr);
+            body.put("\\cf");
+            putNumber(body, colour);
+            body.put(u' ');
+            current = colour;
+        }
+        putEscaped(body, run, false);
+    });
     static constexpr char16_t closing[] = {u'}'};
     body.putRun(std::begin(closing), std::end(closing));
     body.finish();

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <vector>
 
 // Writes plain text as a complete RTF 1.x document in one font. Everything the
 // markup cannot carry as it stands goes out as an escape that RtfReader reads
@@ -19,5 +20,11 @@ QString write(const QString &text, const RtfFont &font);
 // and length is about how many characters they hold.
 using Pieces = std::function<void(const std::function<void(QStringView)> &take)>;
 QString write(const Pieces &pieces, qsizetype length, const RtfFont &font);
+
+// The same in colours: colours are the colour table's entries as 0xRRGGBB,
+// and runs(take) calls take with each run of text and the number of its
+// colour in that table, from 1, or 0 for the reader's own text colour.
+using ColouredRuns = std::function<void(const std::function<void(QStringView text, int colour)> &take)>;
+QString write(const ColouredRuns &runs, qsizetype length, const RtfFont &font, const std::vector<unsigned> &colours);
 
 } // namespace RtfWriter

@@ -123,6 +123,12 @@ def wait_until(what, probe, timeout=SOON):
         time.sleep(POLL)
 
 
+def without_colours(markup):
+    """The markup with its colour words taken out: the source's colours
+    part its text wherever the colour changes."""
+    return re.sub(r"\\cf\d+ ?", "", markup)
+
+
 def holds_for(probe, seconds):
     """True when probe stays true for the whole time."""
     deadline = time.monotonic() + seconds

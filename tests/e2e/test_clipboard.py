@@ -3,7 +3,7 @@ and with another program."""
 
 import unittest
 
-from desktop import EditorTestCase, wait_until
+from desktop import EditorTestCase, wait_until, without_colours
 
 
 class Clipboard(EditorTestCase):
@@ -24,7 +24,7 @@ class Clipboard(EditorTestCase):
 
         # Another program pasting now gets the selection as markup.
         markup = wait_until("the cut text on the clipboard",
-                            lambda: "move this" in self.desktop.clipboard() and self.desktop.clipboard())
+                            lambda: "move this" in without_colours(self.desktop.clipboard()) and self.desktop.clipboard())
         self.assertTrue(markup.startswith("{\\rtf"), markup)
         self.assertNotIn("keep this", markup)
 
@@ -41,7 +41,7 @@ class Clipboard(EditorTestCase):
         self.editor.maximize_active_child()
         self.desktop.type("<i>copied</i>")
         self.desktop.key("ctrl+a", "ctrl+c")
-        wait_until("the copy on the clipboard", lambda: "<i>copied</i>" in self.desktop.clipboard())
+        wait_until("the copy on the clipboard", lambda: "<i>copied</i>" in without_colours(self.desktop.clipboard()))
         # The selection is still there: typing replaces it.
         self.desktop.type("<u>typed over</u>")
         self.assertEqual(self.save_as("copy.html"), b"<u>typed over</u>")

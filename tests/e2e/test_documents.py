@@ -3,7 +3,7 @@ maximized and restored: the real program under a window manager."""
 
 import unittest
 
-from desktop import EditorTestCase, holds_for, wait_until
+from desktop import EditorTestCase, holds_for, wait_until, without_colours
 
 
 class Documents(EditorTestCase):
@@ -70,7 +70,7 @@ class Documents(EditorTestCase):
         # What a person sees is what another program gets through the clipboard.
         self.desktop.key("ctrl+a", "ctrl+c")
         copied = wait_until("the copy", lambda: "two" in self.desktop.clipboard() and self.desktop.clipboard())
-        self.assertRegex(copied, r"(?s)<ul>.*<li>one</li>.*<li>two</li>.*</ul>")
+        self.assertRegex(without_colours(copied), r"(?s)<ul>.*<li>one</li>.*<li>two</li>.*</ul>")
 
         # Typing goes into the loaded text, and Save writes it back to the same file.
         self.desktop.key("ctrl+Home")

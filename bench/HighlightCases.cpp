@@ -1,0 +1,333 @@
+#include "HighlightCases.h"
+
+#include "MdiChild.h"
+#include "ResultTable.h"
+#include "Samples.h"
+#include "Settle.h"
+
+#include "documents/frmDocument.h"
+#include "platform/editor/BlockText.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/editor/HtmlHighlighter.h"
+#include "platform/editor/HtmlScanner.h"
+#include "shell/frmMain.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTextBlock>
+
+#include <malloc.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int PagesScrolled = 5;
+
+double milliseconds(const QElapsedTimer &clock)
+{
+    return clock.nsecsElapsed() / 1e6;
+}
+
+QWidget *viewport(frmDocument *document)
+{
+    return document->rtfText->viewport();
+}
+
+bool typeCharacter(frmDocument *document, QChar character)
+{
+    return Settle::typeKey(document->rtfText, Qt::Key_X, QString(character));
+}
+
+bool backspace(frmDocument *document)
+{
+    return Settle::typeKey(document->rtfText, Qt::Key_Backspace, QString());
+}
+
+// The heap in use, small blocks and mapped ones alike: what the text and
+// what is kept about it cost.
+double heapMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Runs the event loop until every state is known; false after the timeout.
+bool untilSettled(HtmlHighlighter *highlighter)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!highlighter->isSettled()) {
+        if (clock.elapsed() > Settle::DefaultTimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The whole text scanned at once, block by block, as colouring it from
+// scratch would.
+double scanFromScratch(const QTextDocument *document)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<HtmlScanner::Kind> kinds;
+    HtmlScanner::State state = HtmlScanner::Start;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin() && !BlockText::continuesLine(block))
+            state = HtmlScanner::lineBreak(state);
+        const QString text = block.text();
+        kinds.resize(size_t(text.size()));
+        state = HtmlScanner::scan(text, state, kinds.data(), BlockText::groupsLines(block));
+    }
+    return milliseconds(clock);
+}
+
+bool openAndType(frmDocument *document, const QString &path, Samples *samples)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const FileResult loaded = document->rtfText->LoadFile(path);
+    if (!loaded.ok) {
+        samples->fail(loaded.error);
+        return false;
+    }
+    document->setCaption(path);
+    if (!Settle::untilPainted(viewport(document)) || !typeCharacter(document, QLatin1Char('x'))) {
+        samples->fail(QStringLiteral("timed out"));
+        return false;
+    }
+    samples->add(milliseconds(clock));
+    return true;
+}
+
+} // namespace
+
+HighlightCases::HighlightCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options,
+                               ResultTable *table)
+    : m_main(main), m_inputs(inputs), m_options(options), m_table(table)
+{
+}
+
+void HighlightCases::run()
+{
+    open();
+    memory();
+    keystrokes();
+    typedOpener(QStringLiteral("<!--"), 2);
+    typedOpener(QStringLiteral("<script>"), 2);
+    oneLine();
+    qDeleteAll(m_main->mdiArea()->subWindowList());
+}
+
+frmDocument *HighlightCases::freshDocument(bool highlighted)
+{
+    qDeleteAll(m_main->mdiArea()->subWindowList());
+    frmDocument *document = m_main->NewDocumentWindow();
+    document->rtfText->setHighlighting(highlighted);
+    maximizeChild(document);
+    Settle::untilRepainted(viewport(document));
+    return document;
+}
+
+frmDocument *HighlightCases::loadedDocument(const QString &path, bool highlighted)
+{
+    frmDocument *document = freshDocument(highlighted);
+    if (!document->rtfText->LoadFile(path).ok)
+        return nullptr;
+    document->setCaption(path);
+    Settle::untilRepainted(viewport(document));
+    return document;
+}
+
+void HighlightCases::open()
+{
+    Samples on, off;
+    for (int run = 0; run < m_options.runs; ++run) {
+        if (!openAndType(freshDocument(false), m_inputs.large, &off)
+            || !openAndType(freshDocument(true), m_inputs.large, &on))
+            break;
+    }
+    m_table->addRatio(QStringLiteral("11 open %1, shown, keystroke, highlighted").arg(InputFiles::sizeText(m_inputs.largeBytes)),
+                      Figure::median(on), Figure::median(off), 1.1, QStringLiteral("baseline: highlighting off"));
+}
+
+// Once the whole text is coloured in the background: every block keeps its
+// state, and the blocks shown their colours.
+void HighlightCases::memory()
+{
+    Samples on, off;
+    for (int run = 0; run < m_options.runs; ++run) {
+        for (const bool highlighted : {false, true}) {
+            freshDocument(highlighted);
+            malloc_trim(0);
+            const double before = heapMegabytes();
+            frmDocument *document = loadedDocument(m_inputs.large, highlighted);
+            if (!document || !untilSettled(document->rtfText->highlighter())) {
+                (highlighted ? on : off).fail(QStringLiteral("cannot load"));
+                break;
+            }
+            (highlighted ? on : off).add(heapMegabytes() - before);
+        }
+    }
+    m_table->addRatio(QStringLiteral("11 memory after opening %1, highlighted").arg(InputFiles::sizeText(m_inputs.largeBytes)),
+                      Figure::median(on, Figure::Unit::Megabytes), Figure::median(off, Figure::Unit::Megabytes), 1.2,
+                      QStringLiteral("baseline: highlighting off; heap in use"));
+}
+
+// The two documents take turns, a few keystrokes each, as DocumentCases
+// does against an empty one.
+void HighlightCases::keystrokes()
+{
+    constexpr int KeysPerTurn = 5;
+    qDeleteAll(m_main->mdiArea()->subWindowList());
+    frmDocument *documents[2] = {nullptr, nullptr};
+    for (const bool highlighted : {false, true}) {
+        frmDocument *document = m_main->NewDocumentWindow();
+        document->rtfText->setHighlighting(highlighted);
+        if (!document->rtfText->LoadFile(m_inputs.large).ok) {
+            m_table->addRatio(QStringLiteral("11 keystroke, highlighted"), Figure::failed(QStringLiteral("cannot load")),
+                              Figure::failed(QStringLiteral("cannot load")), 1.2);
+            return;
+        }
+        documents[highlighted] = document;
+    }
+    const QSize area = m_main->mdiArea()->viewport()->size();
+    const int half = area.height() / 2;
+    for (int i = 0; i < 2; ++i) {
+        QMdiSubWindow *window = childWindowOf(documents[i]);
+        window->showNormal();
+        window->setGeometry(0, i * half, area.width(), half);
+        Settle::untilRepainted(viewport(documents[i]));
+    }
+    untilSettled(documents[1]->rtfText->highlighter());
+    const struct
+    {
+        const char *name;
+        QTextCursor::MoveOperation move;
+    } places[] = {{"start", QTextCursor::Start}, {"middle", QTextCursor::NoMove}, {"end", QTextCursor::End}};
+    for (const auto &place : places) {
+        for (frmDocument *document : documents) {
+            RichTextBox *box = document->rtfText;
+            QTextCursor cursor = box->textCursor();
+            if (place.move == QTextCursor::NoMove)
+                cursor.setPosition(box->document()->characterCount() / 2);
+            else
+                cursor.movePosition(place.move);
+            box->setTextCursor(cursor);
+            box->ensureCursorVisible();
+        }
+        Samples samples[2];
+        bool typed = true;
+        for (int turn = 0; turn < m_options.keystrokeTurns() && typed; ++turn) {
+            for (int i = 0; i < 2 && typed; ++i) {
+                documents[i]->rtfText->setFocus();
+                Settle::drain();
+                for (int key = 0; key <= KeysPerTurn && typed; ++key) {
+                    QElapsedTimer clock;
+                    clock.start();
+                    typed = typeCharacter(documents[i], QLatin1Char('x'));
+                    if (key > 0)
+                        samples[i].add(milliseconds(clock));
+                    Settle::drain();
+                    typed = typed && backspace(documents[i]);
+                    Settle::drain();
+                }
+            }
+        }
+        if (!typed)
+            samples[1].fail(QStringLiteral("timed out"));
+        m_table->addRatio(QStringLiteral("11 keystroke in %1 at %2, highlighted").arg(InputFiles::sizeText(m_inputs.largeBytes), QLatin1String(place.name)),
+                          Figure::median(samples[1]), Figure::median(samples[0]), 1.2,
+                          QStringLiteral("baseline: highlighting off"));
+    }
+}
+
+// An opener typed at the start changes the colours of all that follows,
+// up to where it closes: the keystroke that completes it against a plain
+// one there, and the colouring that follows in the background against
+// scanning the whole text at once. The generated markup holds comments, so
+// "<!--" closes at the first of them; it holds no script, so "<script>"
+// makes all of it script to the end.
+void HighlightCases::typedOpener(const QString &opener, double keystrokeGoal)
+{
+    const QString name = QStringLiteral("11 \"%1\" typed at the start of %2").arg(opener, InputFiles::sizeText(m_inputs.largeBytes));
+    frmDocument *document = loadedDocument(m_inputs.large, true);
+    if (!document || !untilSettled(document->rtfText->highlighter())) {
+        const Figure failed = Figure::failed(QStringLiteral("cannot load"));
+        m_table->addRatio(name, failed, failed, keystrokeGoal);
+        return;
+    }
+    RichTextBox *box = document->rtfText;
+    HtmlHighlighter *highlighter = box->highlighter();
+    box->setFocus();
+    box->moveCursor(QTextCursor::Start);
+    Settle::untilRepainted(viewport(document));
+    Samples opening, plain, background, scratch;
+    bool typed = true;
+    for (int run = 0; run < m_options.runs && typed; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        typed = typeCharacter(document, QLatin1Char('x'));
+        plain.add(milliseconds(clock));
+        typed = typed && backspace(document) && untilSettled(highlighter);
+
+        for (qsizetype i = 0; i + 1 < opener.size(); ++i)
+            typed = typed && typeCharacter(document, opener.at(i));
+        typed = typed && untilSettled(highlighter);
+        clock.start();
+        typed = typed && typeCharacter(document, opener.back());
+        opening.add(milliseconds(clock));
+        typed = typed && untilSettled(highlighter);
+        background.add(milliseconds(clock));
+        scratch.add(scanFromScratch(box->document()));
+        for (qsizetype i = 0; i < opener.size() && typed; ++i)
+            typed = backspace(document);
+        typed = typed && untilSettled(highlighter);
+    }
+    if (!typed)
+        opening.fail(QStringLiteral("timed out"));
+    m_table->addRatio(name + QStringLiteral(": keystroke until painted"), Figure::median(opening), Figure::median(plain),
+                      keystrokeGoal, QStringLiteral("baseline: a plain keystroke there"));
+    m_table->addRatio(name + QStringLiteral(": recoloured as far as it reaches"), Figure::median(background),
+                      Figure::median(scratch), 1.5, QStringLiteral("in the background; baseline: scanning all of it at once"));
+}
+
+// The longest the window answers nothing while paging down through a long
+// line and typing into it.
+void HighlightCases::oneLine()
+{
+    Samples samples[2];
+    for (int run = 0; run < m_options.runs; ++run) {
+        for (const bool highlighted : {false, true}) {
+            frmDocument *document = loadedDocument(m_inputs.oneLine, highlighted);
+            if (!document) {
+                samples[highlighted].fail(QStringLiteral("cannot load"));
+                continue;
+            }
+            document->rtfText->setFocus();
+            double longest = 0;
+            bool answered = true;
+            for (int page = 0; page <= PagesScrolled && answered; ++page) {
+                QElapsedTimer clock;
+                clock.start();
+                answered = page < PagesScrolled ? Settle::typeKey(document->rtfText, Qt::Key_PageDown, QString())
+                                                : typeCharacter(document, QLatin1Char('y'));
+                longest = qMax(longest, milliseconds(clock));
+            }
+            if (answered)
+                samples[highlighted].add(longest);
+            else
+                samples[highlighted].fail(QStringLiteral("timed out"));
+        }
+    }
+    const QString name = QStringLiteral("11 %1 one line: %2 page downs, keystroke, highlighted")
+                             .arg(InputFiles::sizeText(m_inputs.oneLineBytes))
+                             .arg(PagesScrolled);
+    m_table->addRatio(name, Figure::median(samples[1]), Figure::median(samples[0]), 1.5,
+                      QStringLiteral("longest step; baseline: highlighting off"));
+    m_table->addLimit(name + QStringLiteral(": longest step"), Figure::median(samples[1]), Figure::none(),
+                      Figure::of(100, Figure::Unit::Milliseconds));
+}

@@ -1,0 +1,299 @@
+#include "platform/editor/HtmlHighlighter.h"
+
+#include "platform/editor/BlockText.h"
+
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <limits>
+
+namespace {
+
+using State = HtmlScanner::State;
+
+// A block whose text changed keeps its old end state with this bit set, so
+// that the state it ends in now can be told from the one it ended in
+// before. Scanner states never reach it.
+constexpr int Edited = 1 << 30;
+constexpr int Unknown = -1;
+// So many marked blocks that only a walk to the end finds them all.
+constexpr int AllMarked = 1 << 29;
+
+// The slices of background work: short enough that a keystroke waiting
+// behind one is not felt.
+constexpr qint64 SliceNs = 4'000'000;
+// What a paint may scan at most to reach the blocks it shows with their
+// right states; beyond, it shows them from the best state known at once.
+constexpr qint64 OnDemandNs = 8'000'000;
+
+// What a block's colours were made from; they are still right while its
+// text and the state it begins in stay the same.
+class Colouring : public QTextBlockUserData
+{
+public:
+    State from = 0;
+    int generation = 0; // 0: the text changed since
+};
+
+bool known(int userState)
+{
+    return userState != Unknown && !(userState & Edited);
+}
+
+} // namespace
+
+HtmlHighlighter::HtmlHighlighter(QTextDocument *document, QObject *parent)
+    : QObject(parent), m_document(document)
+{
+    m_slices.setInterval(0);
+    m_slices.setSingleShot(true);
+    connect(&m_slices, &QTimer::timeout, this, &HtmlHighlighter::runSlice);
+    connect(document, &QTextDocument::contentsChange, this, &HtmlHighlighter::changed);
+}
+
+void HtmlHighlighter::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    clearColours();
+    if (enabled) {
+        m_dirtyFrom = 0;
+        m_marked = AllMarked;
+        m_slices.start();
+    } else {
+        m_slices.stop();
+    }
+}
+
+void HtmlHighlighter::setTheme(const HighlightTheme &theme)
+{
+    m_theme = theme;
+    ++m_generation;
+    emit recoloured();
+}
+
+void HtmlHighlighter::setSuspended(bool suspended)
+{
+    m_suspended = suspended;
+    if (!suspended && m_enabled && !isSettled())
+        m_slices.start();
+}
+
+// Formats of blocks that are not shown cost memory but no time; they are
+// dropped only when colours are switched off.
+void HtmlHighlighter::clearColours()
+{
+    ++m_generation;
+    int from = -1;
+    int to = -1;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        // Edits made meanwhile leave no mark, so no state is kept either.
+        block.setUserState(Unknown);
+        if (!block.userData())
+            continue;
+        block.setUserData(nullptr);
+        block.layout()->clearFormats();
+        if (from < 0)
+            from = block.position();
+        to = block.position() + block.length();
+    }
+    if (from >= 0 && !m_suspended)
+        m_document->markContentsDirty(from, to - from);
+}
+
+// Every block the change touched is to be scanned again; the state it ended
+// in stays, marked, to tell whether the blocks after it need scanning too.
+void HtmlHighlighter::changed(int position, int removed, int added)
+{
+    Q_UNUSED(removed);
+    if (!m_enabled)
+        return;
+    QTextBlock block = m_document->findBlock(position);
+    if (!block.isValid())
+        return;
+    m_dirtyFrom = std::min(m_dirtyFrom, block.blockNumber());
+    // A load brings only new blocks, which no state is known for yet.
+    if (m_suspended) {
+        m_marked = AllMarked;
+    } else {
+        const int end = position + added;
+        for (; block.isValid(); block = block.next()) {
+            const int state = block.userState();
+            if (known(state))
+                block.setUserState(state | Edited);
+            m_marked = std::min(m_marked + 1, AllMarked);
+            if (auto *colouring = static_cast<Colouring *>(block.userData()))
+                colouring->generation = 0;
+            if (block.position() + block.length() > end)
+                break;
+        }
+    }
+    m_slices.start();
+}
+
+bool HtmlHighlighter::isSettled() const
+{
+    return !m_enabled || m_dirtyFrom >= m_document->blockCount();
+}
+
+void HtmlHighlighter::settle()
+{
+    if (m_enabled)
+        work(std::numeric_limits<qint64>::max(), std::numeric_limits<int>::max());
+}
+
+State HtmlHighlighter::startState(const QTextBlock &block) const
+{
+    const QTextBlock previous = block.previous();
+    if (!previous.isValid())
+        return HtmlScanner::Start;
+    int state = previous.userState();
+    if (state == Unknown)
+        return HtmlScanner::Start;
+    state &= ~Edited;
+    return BlockText::continuesLine(block) ? state : HtmlScanner::lineBreak(state);
+}
+
+State HtmlHighlighter::scanBlock(const QTextBlock &block, State start)
+{
+    const QString text = block.text();
+    m_kinds.resize(size_t(text.size()));
+    return HtmlScanner::scan(text, start, m_kinds.data(), BlockText::groupsLines(block));
+}
+
+// Brings states up to date from the first block that may be wrong, until
+// the budget is spent or the blocks before untilBlock are all right; true
+// when any state changed. A block whose state is right and that begins in a
+// state that did not change is passed without scanning it.
+bool HtmlHighlighter::work(qint64 budgetNs, int untilBlock)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool changedAny = false;
+    QTextBlock block = m_document->findBlockByNumber(m_dirtyFrom);
+    int number = m_dirtyFrom;
+    bool startChanged = true;
+    for (; block.isValid(); block = block.next(), ++number) {
+        if (number >= untilBlock || clock.nsecsElapsed() > budgetNs) {
+            m_dirtyFrom = number;
+            return changedAny;
+        }
+        const int stored = block.userState();
+        if (!startChanged && known(stored)) {
+            // Past the last block that an edit marked, every state is right.
+            if (m_marked == 0) {
+                m_dirtyFrom = m_document->blockCount();
+                return changedAny;
+            }
+            continue;
+        }
+        const State end = scanBlock(block, startState(block));
+        if (!known(stored))
+            m_marked = std::max(m_marked - 1, 0);
+        startChanged = stored == Unknown || (stored & ~Edited) != end;
+        changedAny = changedAny || startChanged;
+        block.setUserState(end);
+    }
+    m_dirtyFrom = number;
+    m_marked = 0;
+    return changedAny;
+}
+
+void HtmlHighlighter::runSlice()
+{
+    if (!m_enabled || m_suspended || isSettled())
+        return;
+    const bool changedAny = work(SliceNs, std::numeric_limits<int>::max());
+    if (changedAny)
+        emit recoloured();
+    if (isSettled())
+        emit settledDown();
+    else
+        m_slices.start();
+}
+
+bool HtmlHighlighter::colour(const QTextBlock &first, const QTextBlock &last)
+{
+    if (!m_enabled || m_suspended || !first.isValid())
+        return false;
+    const int firstNumber = first.blockNumber();
+    if (m_dirtyFrom < firstNumber)
+        work(OnDemandNs, firstNumber);
+    int from = -1;
+    int to = -1;
+    colourBlocks(first, last.isValid() ? last.blockNumber() : firstNumber, &from, &to);
+    if (from < 0)
+        return false;
+    // Tells the layout that these blocks must be laid out again, and takes
+    // back the change that setting formats noted in the document, which the
+    // next edit would otherwise report as a change of all the text between.
+    m_document->markContentsDirty(from, to - from);
+    if (!isSettled())
+        m_slices.start();
+    return true;
+}
+
+void HtmlHighlighter::colourBlocks(const QTextBlock &first, int lastNumber, int *from, int *to)
+{
+    QTextBlock block = first;
+    for (int number = first.blockNumber(); block.isValid() && number <= lastNumber; block = block.next(), ++number) {
+        const State start = startState(block);
+        auto *colouring = static_cast<Colouring *>(block.userData());
+        if (colouring && colouring->generation == m_generation && colouring->from == start
+            && known(block.userState()))
+            continue;
+        const State end = scanBlock(block, start);
+        // The first block whose state may be wrong, begun in a right state,
+        // is now right, and so the slices need not scan it again.
+        if (number == m_dirtyFrom) {
+            if (!known(block.userState()))
+                m_marked = std::max(m_marked - 1, 0);
+            block.setUserState(end);
+            ++m_dirtyFrom;
+        }
+        QList<QTextLayout::FormatRange> ranges;
+        for (const HtmlScanner::Span &span : HtmlScanner::spans(m_kinds.data(), int(m_kinds.size())))
+            ranges.append({span.start, span.length, m_theme.format(span.kind)});
+        block.layout()->setFormats(ranges);
+        if (!colouring) {
+            colouring = new Colouring;
+            block.setUserData(colouring);
+        }
+        colouring->from = start;
+        colouring->generation = m_generation;
+        if (*from < 0)
+            *from = block.position();
+        *to = block.position() + block.length();
+    }
+}
+
+State HtmlHighlighter::stateAt(int position)
+{
+    const QTextBlock block = m_document->findBlock(position);
+    if (!block.isValid())
+        return HtmlScanner::Start;
+    if (m_enabled && m_dirtyFrom < block.blockNumber())
+        work(std::numeric_limits<qint64>::max(), block.blockNumber());
+    const QString text = block.text().left(position - block.position());
+    m_kinds.resize(size_t(text.size()));
+    return HtmlScanner::scan(text, startState(block), m_kinds.data(), BlockText::groupsLines(block));
+}
+
+void HtmlHighlighter::RunWriter::write(QStringView piece)
+{
+    m_kinds.resize(size_t(piece.size()));
+    // Every line break of such text is '\n'; a U+2028 in it is a character.
+    m_state = HtmlScanner::scan(piece, m_state, m_kinds.data(), false);
+    qsizetype i = 0;
+    while (i < piece.size()) {
+        const HtmlScanner::Kind kind = m_kinds[size_t(i)];
+        qsizetype j = i + 1;
+        while (j < piece.size() && m_kinds[size_t(j)] == kind)
+            ++j;
+        m_runs(piece.mid(i, j - i), kind);
+        i = j;
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/editor/HighlightTheme.h"
+#include "platform/editor/HtmlScanner.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+class QTextBlock;
+class QTextDocument;
+
+// Colours a document's HTML source lazily. Each block keeps in its
+// userState the scanner's state at its end; the blocks about to be painted
+// get their colours as formats of their layouts, which changes neither the
+// text nor the undo history. After an edit, the states from the edited block
+// on are brought up to date in short slices of a timer, until a block ends in
+// the state it ended in before; what is shown meanwhile is coloured at once
+// from the best state known, and again when the slices reach it.
+class HtmlHighlighter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HtmlHighlighter(QTextDocument *document, QObject *parent = nullptr);
+
+    bool isEnabled() const { return m_enabled; }
+    // Off, no block keeps a colour and no slice runs.
+    void setEnabled(bool enabled);
+    void setTheme(const HighlightTheme &theme);
+    const HighlightTheme &theme() const { return m_theme; }
+
+    // While text is being put in, nothing is coloured: a change of formats
+    // must not meet an edit that is still open.
+    void setSuspended(bool suspended);
+
+    // Colours the blocks from first to last, in the document's order, if
+    // they need it; true when any of them changed.
+    bool colour(const QTextBlock &first, const QTextBlock &last);
+
+    // Every block's state is known, or none is wanted.
+    bool isSettled() const;
+    // Brings every state up to date at once.
+    void settle();
+
+    // Cuts text that leaves the control, lines parted by '\n', into runs of
+    // one kind each, going on from the state its first piece begins in
+    // (see stateAt): for the selection's markup and for printing.
+    using Runs = std::function<void(QStringView text, HtmlScanner::Kind kind)>;
+    class RunWriter
+    {
+    public:
+        RunWriter(HtmlScanner::State state, Runs runs) : m_state(state), m_runs(std::move(runs)) {}
+        // Consecutive pieces of the text.
+        void write(QStringView piece);
+
+    private:
+        HtmlScanner::State m_state;
+        Runs m_runs;
+        std::vector<HtmlScanner::Kind> m_kinds;
+    };
+    // The state of the text just before position.
+    HtmlScanner::State stateAt(int position);
+
+signals:
+    // States changed in the background; a view shows them by colouring
+    // again what it shows.
+    void recoloured();
+    // Every state is known.
+    void settledDown();
+
+private:
+    void changed(int position, int removed, int added);
+    bool work(qint64 budgetNs, int untilBlock);
+    // Colours the blocks from first to the one numbered last that need it,
+    // and gives the range of positions it coloured.
+    void colourBlocks(const QTextBlock &first, int lastNumber, int *from, int *to);
+    void runSlice();
+    HtmlScanner::State startState(const QTextBlock &block) const;
+    HtmlScanner::State scanBlock(const QTextBlock &block, HtmlScanner::State start);
+    void clearColours();
+
+    QTextDocument *m_document;
+    HighlightTheme m_theme;
+    bool m_enabled = true;
+    bool m_suspended = false;
+    // Blocks before this one have their right end states; from it on they
+    // may not.
+    int m_dirtyFrom = 0;
+    // About how many blocks edits marked, or whose state is not known, that
+    // the slices have not scanned yet: none, and a block that ends as it
+    // did before ends the work. Too many only costs a walk to the end.
+    int m_marked = 0;
+    // A theme or a switch on changes every block's colours.
+    int m_generation = 1;
+    QTimer m_slices;
+    std::vector<HtmlScanner::Kind> m_kinds;
+};

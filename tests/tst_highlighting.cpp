@@ -1,0 +1,348 @@
+#include "platform/editor/BlockSplitter.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
+#include "platform/editor/HighlightTheme.h"
+#include "platform/editor/HtmlHighlighter.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Kind = HtmlScanner::Kind;
+
+// The colour that the layout gives the character at position; invalid
+// when it has none of its own.
+QColor colourAt(const RichTextBox &box, int position)
+{
+    const QTextBlock block = box.document()->findBlock(position);
+    const int inBlock = position - block.position();
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        if (inBlock >= range.start && inBlock < range.start + range.length)
+            return range.format.foreground().color();
+    }
+    return {};
+}
+
+QColor colourOf(const RichTextBox &box, Kind kind)
+{
+    return box.highlighter()->theme().colour(kind);
+}
+
+// Colours every block, as painting them all would.
+void colourAll(RichTextBox &box)
+{
+    box.highlighter()->settle();
+    box.highlighter()->colour(box.document()->firstBlock(), box.document()->lastBlock());
+}
+
+QString pageOfLines(int lines)
+{
+    QString text;
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("<p class=\"c\">line %1 &amp; more</p>\n").arg(i);
+    return text;
+}
+
+std::unique_ptr<RichTextBox> shownBox(const QString &text, const BlockLimits &limits = {})
+{
+    auto box = std::make_unique<RichTextBox>();
+    box->resize(500, 300);
+    box->model()->setLimits(limits);
+    box->setPlainText(text);
+    box->show();
+    if (!QTest::qWaitForWindowExposed(box.get()))
+        return nullptr;
+    return box;
+}
+
+// The first character that is painted.
+int firstShown(const RichTextBox &box)
+{
+    return box.cursorForPosition(QPoint(2, 2)).block().position();
+}
+
+} // namespace
+
+class tst_Highlighting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void shownIsColouredWhenPainted();
+    void stateAcrossCutPieces();
+    void stateAcrossGroupedLines();
+    void editFarAboveTheView_data();
+    void editFarAboveTheView();
+    void keystrokeLeavesTheRestToSlices();
+    void textStaysTheSame_data();
+    void textStaysTheSame();
+    void switchedOff();
+    void readableOnLightAndDark_data();
+    void readableOnLightAndDark();
+};
+
+void tst_Highlighting::cleanup()
+{
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_Highlighting::shownIsColouredWhenPainted()
+{
+    const auto box = shownBox(QStringLiteral("<!DOCTYPE html>\n<p title='t'>a &lt; b<!-- c --></p>\n"));
+    QVERIFY(box);
+    QTRY_VERIFY(colourAt(*box, 0).isValid());
+    QCOMPARE(colourAt(*box, 0), colourOf(*box, Kind::Doctype));
+    const QString text = box->toPlainText();
+    QCOMPARE(colourAt(*box, int(text.indexOf(QLatin1String("<p")))), colourOf(*box, Kind::Tag));
+    QCOMPARE(colourAt(*box, int(text.indexOf(QLatin1String("title")))), colourOf(*box, Kind::AttributeName));
+    QCOMPARE(colourAt(*box, int(text.indexOf(QLatin1String("'t'")))), colourOf(*box, Kind::AttributeValue));
+    QCOMPARE(colourAt(*box, int(text.indexOf(QLatin1String("&lt;")))), colourOf(*box, Kind::Entity));
+    QCOMPARE(colourAt(*box, int(text.indexOf(QLatin1String("c -->")))), colourOf(*box, Kind::Comment));
+    QVERIFY(!colourAt(*box, int(text.indexOf(QLatin1String("a &")))).isValid());
+    // And painted so: glyphs are smoothed at their edges, but their stems
+    // have the colour.
+    const QImage shown = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb tag = colourOf(*box, Kind::Tag).rgb();
+    bool found = false;
+    for (int y = 0; y < shown.height() && !found; ++y) {
+        for (int x = 0; x < shown.width() && !found; ++x)
+            found = std::abs(qRed(shown.pixel(x, y)) - qRed(tag)) + std::abs(qGreen(shown.pixel(x, y)) - qGreen(tag))
+                    + std::abs(qBlue(shown.pixel(x, y)) - qBlue(tag)) < 40;
+    }
+    QVERIFY(found);
+}
+
+// A comment opened in the first piece of a long line colours every piece
+// after it up to its end, and nothing past it.
+void tst_Highlighting::stateAcrossCutPieces()
+{
+    BlockLimits limits;
+    limits.longestBlock = 16;
+    const QString line = QStringLiteral("<b>x</b><!-- ") + QString(100, QLatin1Char('y')) + QStringLiteral(" --><i>z");
+    const auto box = shownBox(line, limits);
+    QVERIFY(box);
+    QVERIFY(box->document()->blockCount() > 6);
+    colourAll(*box);
+    // The document's positions count a break at each cut.
+    const QTextDocument *document = box->document();
+    const int closing = int(document->find(QStringLiteral("-->")).selectionStart());
+    QVERIFY(closing > 0);
+    for (QTextBlock block = document->findBlock(20); block.isValid() && block.position() + block.length() < closing;
+         block = block.next())
+        QCOMPARE(colourAt(*box, block.position() + 1), colourOf(*box, Kind::Comment));
+    const int italic = int(document->find(QStringLiteral("<i>")).selectionStart());
+    QCOMPARE(colourAt(*box, italic), colourOf(*box, Kind::Tag));
+    QVERIFY(!colourAt(*box, document->characterCount() - 2).isValid());
+}
+
+// Lines that share a block and lines in blocks of their own carry a script
+// and a comment alike.
+void tst_Highlighting::stateAcrossGroupedLines()
+{
+    BlockLimits limits;
+    limits.groupingFrom = 0;
+    limits.linesPerBlock = 3;
+    QString text = QStringLiteral("<script>\n/* a\n");
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("still comment %1\n").arg(i);
+    text += QStringLiteral("*/\nif (x) return;\n</script>\nif\n");
+    const auto box = shownBox(text, limits);
+    QVERIFY(box);
+    QVERIFY(box->model()->groupsLines(0));
+    QVERIFY(box->document()->blockCount() < box->model()->lineCount());
+    colourAll(*box);
+    const TextModel *model = box->model();
+    for (int line = 1; line < 13; ++line)
+        QCOMPARE(colourAt(*box, model->lineStart(line)), colourOf(*box, Kind::Comment));
+    QCOMPARE(colourAt(*box, model->lineStart(13)), colourOf(*box, Kind::Keyword));
+    QCOMPARE(colourAt(*box, model->lineStart(14)), colourOf(*box, Kind::Tag));
+    // After the script, "if" is text again.
+    QVERIFY(!colourAt(*box, model->lineStart(15)).isValid());
+}
+
+void tst_Highlighting::editFarAboveTheView_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("kindBefore");
+    QTest::addColumn<int>("kindAfter");
+    QTest::newRow("opens a comment") << QString() << 0 << QStringLiteral("<!--") << int(Kind::Tag)
+                                     << int(Kind::Comment);
+    QTest::newRow("closes a comment") << QStringLiteral("<!-- x\n") << 6 << QStringLiteral(" -->")
+                                      << int(Kind::Comment) << int(Kind::Tag);
+}
+
+// The view shows the end of the text; an edit at its start changes the
+// colours shown there, soon, without the caret or the view moving, and
+// adds only its own step to the undo history.
+void tst_Highlighting::editFarAboveTheView()
+{
+    QFETCH(QString, before);
+    QFETCH(int, at);
+    QFETCH(QString, typed);
+    QFETCH(int, kindBefore);
+    QFETCH(int, kindAfter);
+    const auto box = shownBox(before + pageOfLines(4000));
+    QVERIFY(box);
+    box->moveCursor(QTextCursor::End);
+    box->ensureCursorVisible();
+    QTRY_VERIFY(box->highlighter()->isSettled());
+    const int shown = firstShown(*box);
+    QVERIFY(shown > 10000);
+    QTRY_COMPARE(colourAt(*box, shown), colourOf(*box, Kind(kindBefore)));
+
+    QTextCursor cursor(box->document());
+    cursor.setPosition(at);
+    cursor.beginEditBlock();
+    box->model()->insert(cursor, typed);
+    cursor.endEditBlock();
+    QCOMPARE(box->document()->availableUndoSteps(), 1);
+    const int shownNow = firstShown(*box);
+    QTRY_COMPARE(colourAt(*box, shownNow), colourOf(*box, Kind(kindAfter)));
+    QTRY_VERIFY(box->highlighter()->isSettled());
+    QCOMPARE(box->document()->availableUndoSteps(), 1);
+    QCOMPARE(box->document()->lastBlock().userState() >= 0, true);
+}
+
+// A comment opened at the top of a large text: the lines shown are
+// coloured when the keystroke is painted, the rest only later.
+void tst_Highlighting::keystrokeLeavesTheRestToSlices()
+{
+    const auto box = shownBox(pageOfLines(40000));
+    QVERIFY(box);
+    QTRY_VERIFY(box->highlighter()->isSettled());
+    box->setFocus();
+    QTest::keyClicks(box.get(), QStringLiteral("<!--"));
+    QVERIFY(!box->highlighter()->isSettled());
+    QVERIFY(QTest::qWaitFor([&] { return colourAt(*box, 10) == colourOf(*box, Kind::Comment); }, 1000));
+    QTRY_VERIFY_WITH_TIMEOUT(box->highlighter()->isSettled(), 20000);
+    // Unclosed, it runs to the end of the text.
+    const QTextBlock last = box->document()->lastBlock();
+    QTextBlock before = last.previous();
+    box->highlighter()->colour(before, last);
+    QCOMPARE(colourAt(*box, before.position()), colourOf(*box, Kind::Comment));
+}
+
+void tst_Highlighting::textStaysTheSame_data()
+{
+    QTest::addColumn<bool>("highlighting");
+    QTest::newRow("highlighted") << true;
+    QTest::newRow("not highlighted") << false;
+}
+
+// Colouring is no change of the text: what is saved, selected, copied and
+// the modified flag are as they would be without it, and the document
+// reports no change while it is coloured.
+void tst_Highlighting::textStaysTheSame()
+{
+    QFETCH(bool, highlighting);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray bytes = "<!DOCTYPE html>\r\n<style>p { color: #fff }</style>\r\n<script>var s = `${1}` /* x */;</script>\r\n";
+    for (int i = 0; i < 2000; ++i)
+        bytes += "<p class=x>caf\xc3\xa9 &amp; line " + QByteArray::number(i) + "</p>\r\n";
+    const QString path = dir.filePath(QStringLiteral("in.html"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    RichTextBox box;
+    box.setHighlighting(highlighting);
+    box.resize(500, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(path).ok);
+    QSignalSpy changes(box.document(), &QTextDocument::contentsChanged);
+    box.viewport()->repaint();
+    box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum() / 2);
+    box.viewport()->repaint();
+    QTRY_VERIFY(!highlighting || box.highlighter()->isSettled());
+    QCOMPARE(colourAt(box, 0).isValid(), highlighting);
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(!box.document()->isModified());
+    QCOMPARE(box.document()->availableUndoSteps(), 0);
+    // The next edit reports only itself, not the blocks that were coloured.
+    QSignalSpy edits(box.document(), &QTextDocument::contentsChange);
+    QTextCursor cursor(box.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("x"));
+    QCOMPARE(edits.count(), 1);
+    QVERIFY(edits.at(0).at(2).toInt() <= 2);
+    cursor.deletePreviousChar();
+    QCOMPARE(box.model()->checkInvariants(), QString());
+    box.document()->setModified(false);
+
+    const QString saved = dir.filePath(QStringLiteral("out.html"));
+    QVERIFY(box.SaveFile(saved).ok);
+    QFile out(saved);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll(), bytes);
+
+    box.selectAll();
+    const QString expected = QString::fromUtf8(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QCOMPARE(box.SelText(), expected);
+    box.copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+}
+
+void tst_Highlighting::switchedOff()
+{
+    const auto box = shownBox(pageOfLines(20));
+    QVERIFY(box);
+    QTRY_VERIFY(colourAt(*box, 0).isValid());
+    box->setProperty("highlighting", false);
+    QVERIFY(!colourAt(*box, 0).isValid());
+    box->viewport()->repaint();
+    QVERIFY(!colourAt(*box, 0).isValid());
+    box->setHighlighting(true);
+    QTRY_VERIFY(colourAt(*box, 0).isValid());
+}
+
+void tst_Highlighting::readableOnLightAndDark_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("light grey") << QColor(0xef, 0xef, 0xef) << QColor(Qt::black);
+    QTest::newRow("dark") << QColor(0x1e, 0x1e, 0x1e) << QColor(0xe0, 0xe0, 0xe0);
+    QTest::newRow("dark grey") << QColor(0x3c, 0x3f, 0x41) << QColor(Qt::white);
+}
+
+void tst_Highlighting::readableOnLightAndDark()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    QPalette palette;
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    const HighlightTheme theme = HighlightTheme::forPalette(palette);
+    int coloured = 0;
+    for (int kind = 0; kind < HtmlScanner::KindCount; ++kind) {
+        const QColor colour = theme.colour(Kind(kind));
+        if (!colour.isValid())
+            continue;
+        ++coloured;
+        QVERIFY2(HighlightTheme::contrast(colour, base) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2").arg(colour.name(), base.name())));
+    }
+    QCOMPARE(coloured, HtmlScanner::KindCount - 1);
+    // The palette follows into the control.
+    RichTextBox box;
+    box.setPalette(palette);
+    QCOMPARE(box.highlighter()->theme().base(), base);
+}
+
+QTEST_MAIN(tst_Highlighting)
+#include "tst_highlighting.moc"

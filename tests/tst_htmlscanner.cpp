@@ -1,0 +1,205 @@
+#include "platform/editor/HtmlScanner.h"
+
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+using Kind = HtmlScanner::Kind;
+
+// One letter for each kind, in the order of the enumeration: a row's mask
+// gives each character of its snippet the letter of the kind it must get.
+constexpr char Letters[] = ".tnvcdexilpua9skr";
+static_assert(sizeof(Letters) - 1 == HtmlScanner::KindCount);
+
+QString maskOf(const std::vector<Kind> &kinds, qsizetype from = 0, qsizetype to = -1)
+{
+    if (to < 0)
+        to = qsizetype(kinds.size());
+    QString mask;
+    for (qsizetype i = from; i < to; ++i)
+        mask += QLatin1Char(Letters[int(kinds[size_t(i)])]);
+    return mask;
+}
+
+struct Scanned
+{
+    std::vector<Kind> kinds;
+    HtmlScanner::State state;
+};
+
+// The text scanned in pieces cut at the given places, each piece going on
+// from the state the one before it ended in.
+Scanned scanInPieces(const QString &text, const QList<qsizetype> &cuts, bool separators = true)
+{
+    Scanned result{std::vector<Kind>(size_t(text.size())), HtmlScanner::Start};
+    qsizetype from = 0;
+    QList<qsizetype> ends = cuts;
+    ends << text.size();
+    for (const qsizetype to : ends) {
+        result.state = HtmlScanner::scan(QStringView(text).mid(from, to - from), result.state,
+                                         result.kinds.data() + from, separators);
+        from = to;
+    }
+    return result;
+}
+
+} // namespace
+
+class tst_HtmlScanner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void kinds_data();
+    void kinds();
+    void cutAnywhere_data() { kinds_data(); }
+    void cutAnywhere();
+    void groupedLines_data() { kinds_data(); }
+    void groupedLines();
+    void separatorAsCharacter();
+    void lineBreakBetweenPieces();
+    void statesStayPositive();
+};
+
+void tst_HtmlScanner::kinds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mask");
+    // A script's type must be read whole: cut inside it, it counts as script.
+    QTest::addColumn<bool>("typeAttribute");
+    // . plain  t tag  n attribute name  v attribute value  c comment  d doctype
+    // e character reference  x CDATA  i processing instruction  l selector
+    // p property  u value  a at-rule  9 number  s string  k keyword  r regex
+    const auto row = [](const char *name, const char *text, const char *mask, bool type = false) {
+        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromLatin1(mask) << type;
+    };
+    row("tag with a double-quoted attribute", "<p class=\"a\">x</p>", "tt.nnnnn.vvvt.tttt");
+    row("uppercase tags, unquoted value", "<DIV ID=main>Hi</DIV>", "tttt.nn.vvvvt..tttttt");
+    row("unquoted value and a bare attribute", "<input value=abc disabled>", "tttttt.nnnnn.vvv.nnnnnnnnt");
+    row("single-quoted value", "<a href='x.html' title=\"t\">", "tt.nnnn.vvvvvvvv.nnnnn.vvvt");
+    row("comment", "a<!-- b -->c", ".cccccccccc.");
+    row("comment over lines", "<!-- a\nb -->c", "cccccccccccc.");
+    row("doctype", "<!DOCTYPE html>\n<html>", "ddddddddddddddd.tttttt");
+    row("character references", "a &amp; &#65; &#x41; & b", "..eeeee.eeeee.eeeeee....");
+    row("CDATA", "<![CDATA[ <b> ]]>x", "xxxxxxxxxxxxxxxxx.");
+    row("processing instruction", "<?xml version=\"1.0\"?>x", "iiiiiiiiiiiiiiiiiiiii.");
+    row("less-than in text", "a < b", ".....");
+    row("script: keywords, string, comment, regex, division",
+        "<script>var x = \"a\"; // c\nif (x) { y = /ab+c/gi.test(x) / 2; }</script>",
+        "ttttttttkkk.....sss..cccc.kk...........rrrrrrrr...........9...ttttttttt");
+    row("script end inside a JS string", "<script>var s = \"</script>\";</script>x",
+        "ttttttttkkk.....sttttttttt..ttttttttt.");
+    row("script end inside a JS comment", "<script>/* </script> */ x</script>",
+        "ttttttttcccttttttttt.....ttttttttt");
+    row("template literal with ${}", "<script>`a ${b + `c`} d`;</script>", "ttttttttsssss....sssssss.ttttttttt");
+    row("regex after return", "<script>return /x/;</script>", "ttttttttkkkkkk.rrr.ttttttttt");
+    row("division, not a regex", "<script>a / b / c</script>", "tttttttt.........ttttttttt");
+    row("script type that is not script", "<script type=\"text/template\"><b>x</b></script><i>",
+        "ttttttt.nnnn.vvvvvvvvvvvvvvvt........tttttttttttt", true);
+    row("JSON script", "<script type=\"application/json\">{\"a\": 1}</script>",
+        "ttttttt.nnnn.vvvvvvvvvvvvvvvvvvt........ttttttttt", true);
+    row("module script", "<script type=\"module\">let a = 1;</script>",
+        "ttttttt.nnnn.vvvvvvvvtkkk.....9.ttttttttt", true);
+    row("style: at-rule, selectors, properties, numbers, comment, string",
+        "<style>@media screen { a.b:hover { color: #fff; margin: 0 1.5em; } }\n/* c */ p { font: \"x\" }</style>",
+        "tttttttaaaaaa.uuuuuu...lllllllll...ppppp..9999..pppppp..9.99999......ccccccc.l...pppp..sss..tttttttt");
+    row("style end inside a CSS string", "<style>a { content: \"</style>\"; }</style>x",
+        "tttttttl...ppppppp..stttttttt....tttttttt.");
+    row("style attribute", "<p style=\"color: red; width: 10px\">t</p>", "tt.nnnnn.vppppp..uuu..ppppp..9999vt.tttt");
+    row("unclosed comment to the end", "<!-- open", "ccccccccc");
+    row("unclosed string to the end", "<script>\"abc", "ttttttttssss");
+}
+
+void tst_HtmlScanner::kinds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, mask);
+    QCOMPARE(mask.size(), text.size());
+    QCOMPARE(maskOf(scanInPieces(text, {}).kinds), mask);
+}
+
+// Cut at every place, the state after the last piece is the state of the
+// whole, and every character away from the cut keeps its kind: only the
+// token that the cut parts may differ.
+void tst_HtmlScanner::cutAnywhere()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, mask);
+    QFETCH(bool, typeAttribute);
+    constexpr qsizetype Near = 10;
+    const Scanned whole = scanInPieces(text, {});
+    const qsizetype typeValue = text.indexOf(QLatin1String("type=\""));
+    const qsizetype typeEnd = typeValue < 0 ? -1 : text.indexOf(QLatin1Char('"'), typeValue + 6);
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        if (typeAttribute && cut >= typeValue + 6 && cut <= typeEnd)
+            continue;
+        const Scanned cutOnce = scanInPieces(text, {cut});
+        QCOMPARE(cutOnce.state, whole.state);
+        const qsizetype before = qMax<qsizetype>(0, cut - Near);
+        const qsizetype after = qMin(text.size(), cut + Near);
+        QCOMPARE(maskOf(cutOnce.kinds, 0, before), mask.left(before));
+        QCOMPARE(maskOf(cutOnce.kinds, after), mask.mid(after));
+    }
+    // A piece for each character is the hardest cut of all.
+    QList<qsizetype> everywhere;
+    for (qsizetype cut = 1; cut < text.size(); ++cut)
+        everywhere << cut;
+    if (!typeAttribute)
+        QCOMPARE(scanInPieces(text, everywhere).state, whole.state);
+}
+
+// Lines that share a block are parted by U+2028; they scan as lines do.
+void tst_HtmlScanner::groupedLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, mask);
+    const QString grouped = QString(text).replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    const Scanned scanned = scanInPieces(grouped, {});
+    QCOMPARE(maskOf(scanned.kinds), mask);
+    QCOMPARE(scanned.state, scanInPieces(text, {}).state);
+}
+
+// In a block that does not group lines, U+2028 is a character of its line.
+void tst_HtmlScanner::separatorAsCharacter()
+{
+    const QString text = QStringLiteral("<script>// a\u2028if</script>");
+    QCOMPARE(maskOf(scanInPieces(text, {}, false).kinds), QStringLiteral("ttttttttcccccccttttttttt"));
+    QCOMPARE(maskOf(scanInPieces(text, {}, true).kinds), QStringLiteral("ttttttttcccc.kkttttttttt"));
+}
+
+// A line break between two blocks ends a line comment and an unclosed
+// string, as one inside a block does.
+void tst_HtmlScanner::lineBreakBetweenPieces()
+{
+    for (const char *opened : {"<script>x // c", "<script>x = \"c"}) {
+        const QString first = QString::fromLatin1(opened);
+        std::vector<Kind> kinds(size_t(first.size()));
+        HtmlScanner::State state = HtmlScanner::scan(first, HtmlScanner::Start, kinds.data());
+        state = HtmlScanner::lineBreak(state);
+        Kind next[3];
+        HtmlScanner::scan(u"if ", state, next);
+        QCOMPARE(next[0], Kind::Keyword);
+        QCOMPARE(next[2], Kind::Plain);
+    }
+}
+
+// Every state fits where a block keeps it, and none is -1, which means that
+// the block's state is not known.
+void tst_HtmlScanner::statesStayPositive()
+{
+    const QString text = QStringLiteral("<style>@media x { a { b: \"c\\");
+    HtmlScanner::State state = HtmlScanner::Start;
+    std::vector<Kind> kinds(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        state = HtmlScanner::scan(QStringView(text).mid(i, 1), state, kinds.data() + i);
+        QVERIFY(state >= 0);
+    }
+    const QString nested = QStringLiteral("<script>`${`${`${ {{{{ x");
+    state = HtmlScanner::scan(nested, HtmlScanner::Start, std::vector<Kind>(size_t(nested.size())).data());
+    QVERIFY(state >= 0);
+}
+
+QTEST_APPLESS_MAIN(tst_HtmlScanner)
+#include "tst_htmlscanner.moc"
