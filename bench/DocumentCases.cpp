@@ -430,21 +430,30 @@ void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recov
         baseline.add(milliseconds(clock));
 
         // Only keystrokes begun and ended while the writer was at work count.
-        startSnapshot(nullptr);
-        for (int key = 0; writing; ++key) {
-            Samples one;
-            if (!typeOnce(document, &one)) {
-                during.fail(QStringLiteral("timed out"));
-                break;
+        // A small file's writer can be done within the first of them; it is
+        // then set to work again, a few times at most.
+        const qsizetype counted = during.count();
+        for (int attempt = 0; attempt < 5 && during.count() == counted; ++attempt) {
+            startSnapshot(nullptr);
+            for (int key = 0; writing; ++key) {
+                Samples one;
+                if (!typeOnce(document, &one)) {
+                    during.fail(QStringLiteral("timed out"));
+                    break;
+                }
+                if (writing && key > 0)
+                    during.add(one.median());
             }
-            if (writing && key > 0)
-                during.add(one.median());
+            waitUntil([&] { return !writing; });
         }
-        waitUntil([&] { return !writing; });
     }
     QObject::disconnect(done);
+    // Too small a file leaves no keystroke to time, which is no failure.
+    const Figure typing = during.count() == 0 && during.failure() == QStringLiteral("no run")
+        ? Figure::notAvailable(QStringLiteral("the writer was done within every first keystroke"))
+        : Figure::median(during);
     m_table->addRatio(QStringLiteral("4 keystroke in %1 while its snapshot is written").arg(size),
-                      Figure::median(during), Figure::median(normal), 1.2,
+                      typing, Figure::median(normal), 1.2,
                       QStringLiteral("baseline: keystroke with no snapshot; %1 keystrokes counted").arg(during.count()));
     m_table->addRatio(QStringLiteral("4 snapshot of %1 for recovery").arg(size), Figure::median(snapshot),
                       Figure::median(baseline), 1.5, QStringLiteral("baseline: QSaveFile of its bytes"));
