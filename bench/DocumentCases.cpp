@@ -1,5 +1,6 @@
 #include "DocumentCases.h"
 
+#include "DocumentSteps.h"
 #include "MdiChild.h"
 #include "ResultTable.h"
 #include "Samples.h"
@@ -34,11 +35,6 @@ QString writeWithQSaveFile(const QString &path, const QByteArray &bytes)
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return {};
     return file.errorString();
-}
-
-double milliseconds(const QElapsedTimer &clock)
-{
-    return clock.nsecsElapsed() / 1e6;
 }
 
 QByteArray readAll(const QString &path)
@@ -80,16 +76,6 @@ bool waitUntil(const std::function<bool()> &done)
     return true;
 }
 
-QWidget *viewport(frmDocument *document)
-{
-    return document->rtfText->viewport();
-}
-
-bool typeCharacter(frmDocument *document, QChar character)
-{
-    return Settle::typeKey(document->rtfText, Qt::Key_X, QString(character));
-}
-
 // The control as it would be if it never grouped lines into blocks.
 frmDocument *ungrouped(frmDocument *document)
 {
@@ -97,26 +83,6 @@ frmDocument *ungrouped(frmDocument *document)
     limits.groupingFrom = std::numeric_limits<qsizetype>::max();
     document->rtfText->model()->setLimits(limits);
     return document;
-}
-
-// The Open command once its dialog has answered, then the user's first look
-// and first keystroke.
-bool openAndType(frmDocument *document, const QString &path, Samples *samples)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const FileResult loaded = document->rtfText->LoadFile(path);
-    if (!loaded.ok) {
-        samples->fail(loaded.error);
-        return false;
-    }
-    document->setCaption(path);
-    if (!Settle::untilPainted(viewport(document)) || !typeCharacter(document, QLatin1Char('x'))) {
-        samples->fail(QStringLiteral("timed out"));
-        return false;
-    }
-    samples->add(milliseconds(clock));
-    return true;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FindCases.h"
 
 #include "InputFiles.h"
+#include "DocumentSteps.h"
 #include "MdiChild.h"
 #include "ResultTable.h"
 #include "Samples.h"
@@ -30,11 +31,6 @@ namespace {
 constexpr qint64 FullSize = 50'000'000;
 constexpr int FullMatches = 100'000;
 const QString Needle = QStringLiteral("needle");
-
-double milliseconds(const QElapsedTimer &clock)
-{
-    return clock.nsecsElapsed() / 1e6;
-}
 
 // Waits for events rather than spinning: a search in another thread would
 // share the processor with the wait.

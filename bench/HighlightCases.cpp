@@ -1,5 +1,6 @@
 #include "HighlightCases.h"
 
+#include "DocumentSteps.h"
 #include "MdiChild.h"
 #include "ResultTable.h"
 #include "Samples.h"
@@ -25,21 +26,6 @@
 namespace {
 
 constexpr int PagesScrolled = 5;
-
-double milliseconds(const QElapsedTimer &clock)
-{
-    return clock.nsecsElapsed() / 1e6;
-}
-
-QWidget *viewport(frmDocument *document)
-{
-    return document->rtfText->viewport();
-}
-
-bool typeCharacter(frmDocument *document, QChar character)
-{
-    return Settle::typeKey(document->rtfText, Qt::Key_X, QString(character));
-}
 
 bool backspace(frmDocument *document)
 {
@@ -83,24 +69,6 @@ double scanFromScratch(const QTextDocument *document)
         state = HtmlScanner::scan(text, state, kinds.data(), BlockText::groupsLines(block));
     }
     return milliseconds(clock);
-}
-
-bool openAndType(frmDocument *document, const QString &path, Samples *samples)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const FileResult loaded = document->rtfText->LoadFile(path);
-    if (!loaded.ok) {
-        samples->fail(loaded.error);
-        return false;
-    }
-    document->setCaption(path);
-    if (!Settle::untilPainted(viewport(document)) || !typeCharacter(document, QLatin1Char('x'))) {
-        samples->fail(QStringLiteral("timed out"));
-        return false;
-    }
-    samples->add(milliseconds(clock));
-    return true;
 }
 
 } // namespace
