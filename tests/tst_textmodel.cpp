@@ -102,6 +102,8 @@ private slots:
     void index();
     void loads_data();
     void loads();
+    void largeTextHandedOver_data();
+    void largeTextHandedOver();
     void edits_data();
     void edits();
     void randomEdits_data();
@@ -196,6 +198,40 @@ void tst_TextModel::loads()
     // Loaded again, over the text before.
     QVERIFY(load(model, text + text));
     compare(model, text + text);
+}
+
+void tst_TextModel::largeTextHandedOver_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("grouped") << true;
+    QTest::newRow("a block each") << false;
+}
+
+// A large text that the model alone holds gives its memory back as it goes
+// in, a step at a time: what the document gets must still be all of it. Lines
+// of many lengths, some cut into pieces, put the ends of steps and runs
+// everywhere in the pages.
+void tst_TextModel::largeTextHandedOver()
+{
+    QFETCH(bool, grouped);
+    QString expected;
+    for (int i = 0; expected.size() < 6 * 1024 * 1024; ++i)
+        expected += QString(i * 37 % 5000, QChar(u'a' + i % 26)) + QLatin1Char('\n');
+    QString handed = expected;
+    handed.detach();
+    QTextDocument document;
+    BlockLimits limits;
+    limits.groupingFrom = grouped ? 0 : Never;
+    TextModel model(&document, limits);
+    int steps = 0;
+    QVERIFY(model.load(std::move(handed), false, false, 0, [&steps](qsizetype, qsizetype) {
+        ++steps;
+        return true;
+    }));
+    QVERIFY(steps > 2);
+    QVERIFY(model.text() == expected);
+    const QString fault = model.checkInvariants();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void tst_TextModel::edits_data()

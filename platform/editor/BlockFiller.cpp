@@ -1,6 +1,7 @@
 #include "platform/editor/BlockFiller.h"
 
 #include "platform/editor/BlockText.h"
+#include "platform/encoding/SpentPages.h"
 #include "platform/encoding/Utf16Scan.h"
 
 #include <QTextBlock>
@@ -26,6 +27,7 @@ BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparat
     , m_made(made)
     , m_splitter(m_text, m_groupsText ? limits.linesPerBlock : 1, limits.longestBlock)
     , m_cursor(document)
+    , m_releasesSpent(m_text.isDetached())
 {
     m_cursor.setBlockFormat(BlockText::format(m_grouped, false));
 }
@@ -84,6 +86,7 @@ void BlockFiller::fill(qsizetype characters)
     m_cursor.endEditBlock();
     if (m_splitter.atEnd())
         m_done = m_text.size();
+    releaseSpent();
 }
 
 void BlockFiller::fillAll()
@@ -92,6 +95,19 @@ void BlockFiller::fillAll()
     do
         fill(Piece);
     while (!atEnd());
+}
+
+// Nothing before the run that comes next is read again: the splitter and the
+// runs only go forward.
+void BlockFiller::releaseSpent()
+{
+    if (!m_releasesSpent)
+        return;
+    const qsizetype spent = m_runStart;
+    if ((spent - m_released) * qsizetype(sizeof(QChar)) < SpentPages::Worthwhile)
+        return;
+    SpentPages::release(m_text.constData(), spent * qsizetype(sizeof(QChar)));
+    m_released = spent;
 }
 
 // In blocks that group lines, every line break of the run but those between

@@ -44,6 +44,7 @@ public:
 
 private:
     void flush();
+    void releaseSpent();
 
     // Declared before the splitter, which reads them.
     const QString m_text;
@@ -63,4 +64,8 @@ private:
     QString m_run;
     bool m_first = true;
     bool m_lastContinues = false;
+    // Into an empty document, a text that no one else holds gives back the
+    // memory of what the document already has (see SpentPages).
+    bool m_releasesSpent = false;
+    qsizetype m_released = 0;
 };

@@ -12,9 +12,12 @@
 namespace {
 
 // Between two calls of between, a stepwise load puts in steps of this many
-// characters for about this long.
-constexpr qsizetype StepLength = qsizetype(1) << 18;
-constexpr qint64 StepInterval = 100; // milliseconds
+// characters for about this long. The window answers nothing meanwhile, and
+// a desktop that pings it counts a tenth of a second as a window gone
+// unresponsive; the paint that follows and the layout of the steps come on
+// top, so the time here stays well below that.
+constexpr qsizetype StepLength = qsizetype(1) << 16;
+constexpr qint64 StepInterval = 40; // milliseconds
 
 qsizetype separatorsIn(QStringView text)
 {
