@@ -45,6 +45,7 @@ struct Seen
     QString name;
     QString caption;
     int value = -1;
+    int numbersWidth = -1;
 };
 
 } // namespace
@@ -72,7 +73,9 @@ void tst_LoadProgress::cleanup()
 }
 
 // The bar shows while the file comes in, names it, and goes once it is in;
-// only then does the window take the file's name as its caption.
+// only then does the window take the file's name as its caption. The line
+// numbers have the width of the last one from the start: a margin that grew
+// once the text was in would lay out all of it again.
 void tst_LoadProgress::largeFileShowsProgress()
 {
     const QString path = m_dir.filePath(QStringLiteral("large.html"));
@@ -96,17 +99,23 @@ void tst_LoadProgress::largeFileShowsProgress()
         auto *name = document->findChild<QLabel *>(QStringLiteral("loadProgressName"));
         if (frame && seen.isEmpty())
             frame->installEventFilter(&counter);
+        auto *numbers = document->findChild<QWidget *>(QStringLiteral("picLineNumbers"));
         seen.append({frame && frame->isVisible(), name ? name->text() : QString(), document->Caption(),
-                     bar ? bar->value() : -1});
+                     bar ? bar->value() : -1, numbers ? numbers->width() : -1});
     }, Qt::QueuedConnection);
 
     FileCommands::Open(*main);
 
     QVERIFY(seen.size() >= 2);
+    // The margin looks at the line count once the events of the load are done.
+    QTest::qWait(50);
+    const int numbersWidth = document->findChild<QWidget *>(QStringLiteral("picLineNumbers"))->width();
+    QVERIFY(numbersWidth > 0);
     for (const Seen &report : std::as_const(seen)) {
         QVERIFY(report.barVisible);
         QVERIFY2(report.name.contains(QStringLiteral("large.html")), qPrintable(report.name));
         QCOMPARE(report.caption, caption);
+        QCOMPARE(report.numbersWidth, numbersWidth);
     }
     QCOMPARE(seen.first().value, 0);
     QCOMPARE(seen.last().value, 1000);

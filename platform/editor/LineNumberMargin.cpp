@@ -55,6 +55,15 @@ int LineNumberMargin::neededWidth() const
     return 2 * Padding + m_box->fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(2, m_digits);
 }
 
+void LineNumberMargin::expectLines(int count)
+{
+    const int digits = digitsOf(count);
+    if (digits != m_digits) {
+        m_digits = digits;
+        emit widthChanged();
+    }
+}
+
 void LineNumberMargin::check()
 {
     if (m_box->isLoading())

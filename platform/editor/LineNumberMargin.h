@@ -17,6 +17,10 @@ public:
     explicit LineNumberMargin(RichTextBox *box);
 
     int neededWidth() const;
+    // A whole text of this many lines is about to go in: the margin takes
+    // its width now, while the document is empty, because a new width once
+    // the text is in lays out every block of it again.
+    void expectLines(int count);
 
     // The number shown at each line's first screen line, from the top: its
     // line from 1 and the height it is drawn at.

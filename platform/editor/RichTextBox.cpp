@@ -3,6 +3,7 @@
 #include "platform/editor/BlockText.h"
 #include "platform/editor/CutKeys.h"
 #include "platform/editor/HtmlHighlighter.h"
+#include "platform/editor/LineNumberMargin.h"
 #include "platform/editor/LineTyping.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
@@ -11,6 +12,7 @@
 #include "platform/editor/TextPrinter.h"
 #include "platform/editor/EditorPanels.h"
 #include "platform/forms/Twips.h"
+#include "platform/encoding/Utf16Scan.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -396,6 +398,8 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
     m_loading = true;
     m_highlighter->setSuspended(true);
     QPlainTextEdit::setPlainText(QString());
+    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+    m_panels->lineNumbers()->expectLines(int(Utf16Scan::count(units, units + text.size(), u'\n')) + 1);
     QTextDocument *document = this->document();
     // The steps between two paints make one edit, so that the control lays
     // out and measures the text once for them all.
