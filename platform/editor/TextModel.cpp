@@ -12,10 +12,10 @@
 namespace {
 
 // Between two calls of between, a stepwise load puts in steps of this many
-// characters for about this long. The window answers nothing meanwhile, and
-// a desktop that pings it counts a tenth of a second as a window gone
-// unresponsive; the paint that follows and the layout of the steps come on
-// top, so the time here stays well below that.
+// characters for about this long. The window answers nothing meanwhile, not
+// even the desktop's pings, and the layout of the steps and the paint that
+// follow come on top: the time here stays well below the tenth of a second
+// in which a window still seems to answer at once.
 constexpr qsizetype StepLength = qsizetype(1) << 16;
 constexpr qint64 StepInterval = 40; // milliseconds
 
