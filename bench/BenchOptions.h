@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // How big and how often: the full benchmark by default, a quick one that
 // only shows the cases still run.
@@ -11,6 +12,9 @@ struct BenchOptions
     int idleSeconds = 10;
     QString workDir;      // kept when given, else a temporary folder
     bool inputsOnly = false; // for the end-to-end part, which measures them itself
+    QStringList only;     // the parts to run (documents, find, highlighting, processes); all when empty
+
+    bool wants(const char *part) const { return only.isEmpty() || only.contains(QLatin1String(part)); }
 
     int quickRuns() const { return 2 * runs + 1; }
     // A keystroke takes a few hundredths of a millisecond, so it needs

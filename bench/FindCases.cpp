@@ -112,11 +112,19 @@ frmDocument *FindCases::open(const QString &path)
     return document;
 }
 
+// Typing searches as well as counts: both are over before anything is
+// timed, or the answer to the search typed would pass for the next one's.
 void FindCases::setPattern(const QString &pattern, bool regex)
 {
+    auto *field = m_bar->findChild<QLineEdit *>(QStringLiteral("txtFind"));
+    field->clear();
     m_bar->findChild<QCheckBox *>(QStringLiteral("chkRegularExpression"))->setChecked(regex);
-    m_bar->findChild<QLineEdit *>(QStringLiteral("txtFind"))->setText(pattern);
-    waitUntil([this] { return !m_finder->isCounting(); });
+    bool searched = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(m_finder, &TextFinder::searchDone, [&searched] { searched = true; });
+    field->setText(pattern);
+    waitUntil([this, &searched] { return searched && !m_finder->isCounting(); });
+    QObject::disconnect(watch);
     Settle::drain();
 }
 

@@ -45,7 +45,11 @@ BenchOptions parseOptions(int argc, char *argv[])
                                   QStringLiteral("dir"));
     const QCommandLineOption inputsOnly(QStringLiteral("inputs-only"),
                                         QStringLiteral("Only write the inputs (into --work) and end."));
-    parser.addOptions({quick, scale, runs, idle, work, inputsOnly});
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("Only the parts named, parted by commas: documents, find, "
+                                                 "highlighting, processes."),
+                                  QStringLiteral("parts"));
+    parser.addOptions({quick, scale, runs, idle, work, inputsOnly, only});
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -76,6 +80,8 @@ BenchOptions parseOptions(int argc, char *argv[])
         options.idleSeconds = qMax(1, parser.value(idle).toInt());
     options.workDir = parser.value(work);
     options.inputsOnly = parser.isSet(inputsOnly);
+    if (parser.isSet(only))
+        options.only = parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts);
     return options;
 }
 
@@ -133,14 +139,20 @@ int main(int argc, char *argv[])
     ResultTable table;
     Module1::Main();
     Settle::idle(100);
-    std::fprintf(stderr, "bench: documents\n");
-    DocumentCases(Module1::MainWindow, inputs, options, &table).run();
-    runFindCases(Module1::MainWindow, workDir, options, &table);
-    HighlightCases(Module1::MainWindow, inputs, options, &table).run();
+    if (options.wants("documents")) {
+        std::fprintf(stderr, "bench: documents\n");
+        DocumentCases(Module1::MainWindow, inputs, options, &table).run();
+    }
+    if (options.wants("find"))
+        runFindCases(Module1::MainWindow, workDir, options, &table);
+    if (options.wants("highlighting"))
+        HighlightCases(Module1::MainWindow, inputs, options, &table).run();
     delete Module1::MainWindow.data();
 
-    std::fprintf(stderr, "bench: separate processes\n");
-    ProcessCases(QCoreApplication::applicationDirPath(), inputs, options, &table).run();
+    if (options.wants("processes")) {
+        std::fprintf(stderr, "bench: separate processes\n");
+        ProcessCases(QCoreApplication::applicationDirPath(), inputs, options, &table).run();
+    }
 
     std::printf("Vellumark benchmark: input sizes x%g, %d runs (%d for quick cases), idle %d s, %s platform\n\n",
                 options.scale, options.runs, options.quickRuns(), options.idleSeconds,

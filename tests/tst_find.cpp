@@ -75,6 +75,8 @@ private slots:
     void inSelection();
     void badExpression();
     void marksOnScreen();
+    void barFitsItsControl_data();
+    void barFitsItsControl();
     void largeTextCountsInBackground();
     void replaceAllUndoesInOneStep();
     void replaceOne();
@@ -292,6 +294,66 @@ void tst_Find::marksOnScreen()
 
 // A text that is searched in another thread: the count grows while the window
 // goes on, and ends with every match.
+void tst_Find::barFitsItsControl_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("withReplace");
+    // The first is about a document window of the size it opens at.
+    QTest::newRow("narrow") << 280 << false;
+    QTest::newRow("narrow, replacing") << 280 << true;
+    QTest::newRow("middling, replacing") << 480 << true;
+    QTest::newRow("wide") << 1000 << false;
+    QTest::newRow("wide, replacing") << 1000 << true;
+}
+
+// However narrow the control, every part of the bar is whole, none covers
+// another, and the text ends where the bar begins.
+void tst_Find::barFitsItsControl()
+{
+    QFETCH(int, width);
+    QFETCH(bool, withReplace);
+    m_window->resize(width + 20, 400);
+    m_box->setGeometry(10, 10, width, 380);
+    m_box->setPlainText(QStringLiteral("one two\nthree two\ntwo\n"));
+    key(withReplace ? Qt::Key_H : Qt::Key_F, Qt::ControlModifier);
+    type(QStringLiteral("two"));
+    key(Qt::Key_F3);
+    key(Qt::Key_F3);
+    key(Qt::Key_F3);
+    QTRY_COMPARE(status(), QStringLiteral("1 of 3, wrapped around"));
+    // What a paint would come to: the bar laid out again for its report.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    auto *bar = m_box->findChild<FindBar *>();
+    QTRY_VERIFY(bar->isVisible());
+    const QRect inside = m_box->contentsRect();
+    QCOMPARE(bar->geometry().bottom(), inside.bottom());
+    QVERIFY2(m_box->viewport()->geometry().bottom() < bar->geometry().top(), "the bar covers the text");
+
+    QList<QWidget *> parts;
+    for (const char *name : {"txtFind", "cmdFindPrevious", "cmdFindNext", "chkMatchCase", "chkWholeWords",
+                             "chkRegularExpression", "chkInSelection", "lblFindStatus", "cmdFindClose",
+                             "txtReplace", "cmdReplace", "cmdReplaceAll"}) {
+        auto *part = bar->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(part, name);
+        if (part->isVisibleTo(bar))
+            parts.append(part);
+    }
+    QCOMPARE(parts.size(), withReplace ? 12 : 9);
+    const auto placed = [bar](QWidget *part) { return QRect(part->mapTo(bar, QPoint()), part->size()); };
+    for (QWidget *part : parts) {
+        const QByteArray name = part->objectName().toUtf8();
+        QVERIFY2(bar->rect().contains(placed(part)), name);
+        const bool field = qobject_cast<QLineEdit *>(part);
+        const int wanted = field ? part->minimumSizeHint().width() : part->sizeHint().width();
+        QVERIFY2(part->width() >= wanted, name + " is cut short: " + QByteArray::number(part->width()));
+        for (QWidget *other : parts) {
+            if (other != part && !part->isAncestorOf(other) && !other->isAncestorOf(part))
+                QVERIFY2(!placed(part).intersects(placed(other)), name + " covers " + other->objectName().toUtf8());
+        }
+    }
+}
+
 void tst_Find::largeTextCountsInBackground()
 {
     QString text;
@@ -472,7 +534,7 @@ void tst_Find::keysInTheMainWindow()
 
     key(Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtFind"));
-    QCOMPARE(QApplication::focusWidget()->parentWidget()->parentWidget(), document->rtfText);
+    QVERIFY(document->rtfText->isAncestorOf(QApplication::focusWidget()));
     type(QStringLiteral("two"));
     QTRY_COMPARE(document->rtfText->SelText(), QStringLiteral("two"));
     key(Qt::Key_Escape);

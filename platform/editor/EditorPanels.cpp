@@ -80,16 +80,25 @@ int EditorPanels::numbersWidth() const
 {
     if (!m_numbersShown)
         return 0;
-    const QScrollBar *bar = m_box->verticalScrollBar();
-    const int room = m_box->contentsRect().width() - (bar->isVisibleTo(m_box) ? bar->width() : 0);
+    const int room = footWidth();
     const int needed = m_numbers->neededWidth();
     return room >= 3 * needed ? needed : 0;
 }
 
+int EditorPanels::footWidth() const
+{
+    const QScrollBar *bar = m_box->verticalScrollBar();
+    return m_box->contentsRect().width() - (bar->isVisibleTo(m_box) ? bar->width() : 0);
+}
+
+// A bar whose rows wrap is as tall as its width makes it.
 QMargins EditorPanels::margins() const
 {
     QWidget *bar = bottomBar();
-    return {numbersWidth(), 0, 0, bar ? bar->sizeHint().height() : 0};
+    int height = 0;
+    if (bar)
+        height = bar->hasHeightForWidth() ? bar->heightForWidth(footWidth()) : bar->sizeHint().height();
+    return {numbersWidth(), 0, 0, height};
 }
 
 void EditorPanels::setLineNumbersShown(bool shown)
@@ -103,10 +112,8 @@ void EditorPanels::place()
 {
     const QRect inside = m_box->contentsRect();
     const QMargins room = margins();
-    const QScrollBar *bar = m_box->verticalScrollBar();
-    const int barWidth = bar->isVisibleTo(m_box) ? bar->width() : 0;
     m_numbers->setGeometry(inside.left(), inside.top(), room.left(), inside.height() - room.bottom());
     m_numbers->setVisible(room.left() > 0);
     if (QWidget *foot = bottomBar())
-        foot->setGeometry(inside.left(), inside.bottom() + 1 - room.bottom(), inside.width() - barWidth, room.bottom());
+        foot->setGeometry(inside.left(), inside.bottom() + 1 - room.bottom(), footWidth(), room.bottom());
 }

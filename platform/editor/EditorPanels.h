@@ -38,6 +38,8 @@ public:
 private:
     QWidget *bottomBar() const;
     int numbersWidth() const;
+    // The width of the text and the bar at its foot, the scroll bar left out.
+    int footWidth() const;
 
     RichTextBox *m_box;
     FindBar *m_find;

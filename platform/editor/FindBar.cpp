@@ -2,9 +2,9 @@
 
 #include "platform/editor/RichTextBox.h"
 #include "platform/editor/TextFinder.h"
+#include "platform/forms/FlowLayout.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -62,22 +62,30 @@ FindBar::FindBar(RichTextBox *box)
                             static_cast<QWidget *>(cmdReplace), static_cast<QWidget *>(cmdReplaceAll)})
         option->setFocusPolicy(Qt::TabFocus);
 
+    // The field and its arrows stay together; the options and what was found
+    // follow them as far as the bar is wide, and go on below where it is not.
+    auto *field = named(new QWidget(this), "fraFindField");
+    auto *fieldRow = new QHBoxLayout(field);
+    fieldRow->setContentsMargins(0, 0, 0, 0);
+    fieldRow->setSpacing(0);
+    fieldRow->addWidget(txtFind, 1);
+    fieldRow->addWidget(cmdFindPrevious);
+    fieldRow->addWidget(cmdFindNext);
+    auto *findFlow = new FlowLayout;
+    findFlow->setRowSpacing(0);
+    for (QWidget *item : {field, static_cast<QWidget *>(chkMatchCase), static_cast<QWidget *>(chkWholeWords),
+                          static_cast<QWidget *>(chkRegularExpression), static_cast<QWidget *>(chkInSelection),
+                          static_cast<QWidget *>(lblFindStatus)})
+        findFlow->addWidget(item);
     auto *findRow = new QHBoxLayout;
-    findRow->addWidget(txtFind, 1);
-    findRow->addWidget(cmdFindPrevious);
-    findRow->addWidget(cmdFindNext);
-    findRow->addWidget(chkMatchCase);
-    findRow->addWidget(chkWholeWords);
-    findRow->addWidget(chkRegularExpression);
-    findRow->addWidget(chkInSelection);
-    findRow->addWidget(lblFindStatus, 1);
-    findRow->addWidget(cmdFindClose);
-    auto *replaceRow = new QHBoxLayout(fraReplace);
-    replaceRow->setContentsMargins(0, 0, 0, 0);
-    replaceRow->addWidget(txtReplace, 1);
-    replaceRow->addWidget(cmdReplace);
-    replaceRow->addWidget(cmdReplaceAll);
-    replaceRow->addStretch(1);
+    findRow->addLayout(findFlow, 1);
+    findRow->addWidget(cmdFindClose, 0, Qt::AlignTop);
+    auto *replaceFlow = new FlowLayout(fraReplace);
+    replaceFlow->setContentsMargins(0, 0, 0, 0);
+    replaceFlow->setRowSpacing(2);
+    replaceFlow->addWidget(txtReplace);
+    replaceFlow->addWidget(cmdReplace);
+    replaceFlow->addWidget(cmdReplaceAll);
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(4, 2, 4, 2);
     rows->setSpacing(2);
@@ -114,6 +122,17 @@ void FindBar::optionsChanged()
 void FindBar::showStatus()
 {
     lblFindStatus->setText(m_finder->statusText());
+}
+
+// A longer report, or a longer label in another language, may need a row
+// more; a shorter one a row less. The height is known once the layout has
+// taken the new sizes in.
+bool FindBar::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible() && heightForWidth(width()) != height())
+        emit shownChanged();
+    return handled;
 }
 
 // The selection when it lies within one line, or else the word at the caret.

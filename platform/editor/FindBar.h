@@ -34,6 +34,7 @@ signals:
     void shownChanged();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -244,54 +244,29 @@ void TextFinder::startCount()
 
 void TextFinder::findFromSelectionStart()
 {
-    if (!m_active)
-        return;
-    whenTextReady([this] {
-        if (m_search.isEmpty() || !m_search.isValid()) {
-            emit statusChanged();
-            return;
-        }
-        const Scope range = scope();
-        const int from = qBound(range.from, m_text.offsetOf(m_box->textCursor().selectionStart()), range.to);
-        const int generation = *m_generation;
-        const std::shared_ptr<std::atomic<int>> current = m_generation;
-        const QString text = m_text.text();
-        const TextSearch search = m_search;
-        const bool inThread = async();
-        run([this, text, search, range, from, generation, current, inThread] {
-            const QStringView view = QStringView(text).sliced(range.from, range.to - range.from);
-            SearchMatch match = search.next(view, from - range.from);
-            bool wrapped = false;
-            if (!match.found()) {
-                match = search.next(view, 0);
-                wrapped = match.found();
-            }
-            const auto done = [this, match, wrapped, range, generation, current] {
-                if (current->load() == generation)
-                    found(match, wrapped, range.from);
-            };
-            if (inThread)
-                QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
-            else
-                done();
-        });
-    });
+    searchFrom(From::SelectionStart);
 }
 
 void TextFinder::findNext(bool backward)
 {
+    searchFrom(backward ? From::BeforeSelection : From::AfterSelection);
+}
+
+void TextFinder::searchFrom(From where)
+{
     if (!m_active)
         return;
-    whenTextReady([this, backward] {
+    whenTextReady([this, where] {
         if (m_search.isEmpty() || !m_search.isValid()) {
             emit statusChanged();
             return;
         }
+        const bool backward = where == From::BeforeSelection;
         const Scope range = scope();
         const QTextCursor selection = m_box->textCursor();
-        int from = m_text.offsetOf(backward ? selection.selectionStart() : selection.selectionEnd());
+        int from = m_text.offsetOf(where == From::AfterSelection ? selection.selectionEnd() : selection.selectionStart());
         // An empty match found last time is passed over, or it would be found again.
-        if (!backward && !selection.hasSelection() && m_current.found() && m_current.length == 0
+        if (where == From::AfterSelection && !selection.hasSelection() && m_current.found() && m_current.length == 0
             && m_current.start == from)
             ++from;
         from = qBound(range.from, from, range.to + 1);

@@ -69,6 +69,10 @@ private:
         int to;
     };
     Scope scope() const;
+    // Where a search begins: at the selection's start (what typing finds),
+    // past the selection, or before it going back.
+    enum class From { SelectionStart, AfterSelection, BeforeSelection };
+    void searchFrom(From where);
     void whenTextReady(std::function<void()> then);
     void takeText();
     void textChanged();
