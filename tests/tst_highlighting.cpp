@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -70,12 +71,24 @@ int distance(QRgb one, const QColor &other)
            + std::abs(qBlue(one) - other.blue());
 }
 
-// Whether some pixel of the character at position, as the control paints
-// it, is near colour: glyphs are smoothed at their edges, but their stems
-// have it.
-bool paintedNear(RichTextBox &box, int position, const QColor &colour)
+// The text as the control paints it afresh, or as the screen shows it now.
+QImage shownText(RichTextBox &box, bool onScreen)
 {
-    const QImage shown = box.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QWidget *viewport = box.viewport();
+    if (!onScreen)
+        return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = viewport->mapTo(box.window(), QPoint(0, 0));
+    return box.screen()
+        ->grabWindow(box.window()->winId(), at.x(), at.y(), viewport->width(), viewport->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether some pixel of the character at position is near colour: glyphs
+// are smoothed at their edges, but their stems have it.
+bool paintedNear(RichTextBox &box, int position, const QColor &colour, bool onScreen = false)
+{
+    const QImage shown = shownText(box, onScreen);
     QTextCursor cursor(box.document());
     cursor.setPosition(position);
     const QRect before = box.cursorRect(cursor);
@@ -114,6 +127,7 @@ private slots:
     void editFarAboveTheView_data();
     void editFarAboveTheView();
     void keystrokeLeavesTheRestToSlices();
+    void openerRepaintsTheLinesBelow();
     void textStaysTheSame_data();
     void textStaysTheSame();
     void switchedOff();
@@ -315,6 +329,22 @@ void tst_Highlighting::keystrokeLeavesTheRestToSlices()
     QTextBlock before = last.previous();
     box->highlighter()->colour(before, last);
     QCOMPARE(colourAt(*box, before.position()), colourOf(*box, Kind::Comment));
+}
+
+// What the screen shows, not a paint made for the test: a comment opened
+// on the first line soon shows over the lines below, which the keystroke
+// itself does not repaint.
+void tst_Highlighting::openerRepaintsTheLinesBelow()
+{
+    const auto box = shownBox(pageOfLines(30));
+    QVERIFY(box);
+    box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box.get()));
+    const int below = box->model()->lineStart(6) + 1;
+    QTRY_VERIFY(paintedNear(*box, below, colourOf(*box, Kind::Tag), true));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<!--"));
+    QTRY_VERIFY(paintedNear(*box, below, colourOf(*box, Kind::Comment), true));
+    QVERIFY(!paintedNear(*box, below, colourOf(*box, Kind::Tag), true));
 }
 
 void tst_Highlighting::textStaysTheSame_data()

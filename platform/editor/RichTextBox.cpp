@@ -63,7 +63,8 @@ RichTextBox::RichTextBox(QWidget *parent)
     connect(m_highlighter, &HtmlHighlighter::recoloured, this, &RichTextBox::recolourShown);
     // An edit may change the colours of all that follows it; once the
     // control has laid the edit out and asks for its repaint, the blocks
-    // shown are coloured again, and those that change join that repaint.
+    // shown are coloured again: the edited lines are painted in their new
+    // colours, and the others whose colours changed just after.
     connect(document(), &QTextDocument::contentsChange, this, [this] { m_editedSinceColoured = true; });
     connect(this, &QPlainTextEdit::updateRequest, this, [this] {
         if (m_editedSinceColoured)
