@@ -22,7 +22,7 @@ constexpr int AllMarked = 1 << 29;
 
 // The slices of background work: short enough that a keystroke waiting
 // behind one is not felt.
-constexpr qint64 SliceNs = 4'000'000;
+constexpr qint64 SliceNs = 2'000'000;
 // What a paint may scan at most to reach the blocks it shows with their
 // right states; beyond, it shows them from the best state known at once.
 constexpr qint64 OnDemandNs = 8'000'000;
