@@ -103,12 +103,14 @@ def memory_kb(pid, key):
     raise RuntimeError(f"no {key} for process {pid}")
 
 
-def wait_idle(process, start, ready=lambda t: True, timeout=300.0):
+def wait_idle(process, start, ready=lambda t: True, timeout=300.0, cpu_at_start=None):
     """The time at which the process fell idle after start, once ready(t)
-    holds for that time and it has done some work since start."""
+    holds for that time and it has done some work since start. The work is
+    counted from cpu_at_start, the processor time read at start, when it is
+    known: on a busy machine the first sample here may come after all of it."""
     cpu_time = CpuTime(process.pid)
     samples = []
-    first = None
+    first = cpu_at_start
     candidate = 0
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -158,7 +160,8 @@ class Launch:
         self.start = time.monotonic()
         self.process = desktop.spawn([str(a) for a in args], instance, env=env, cwd=str(desktop.root))
         maps_at = lambda: maps.main_window_maps(self.start, instance)  # noqa: E731
-        self.idle = wait_idle(self.process, self.start, lambda t: any(m <= t for m in maps_at()), timeout=120)
+        self.idle = wait_idle(self.process, self.start, lambda t: any(m <= t for m in maps_at()), timeout=120,
+                              cpu_at_start=0.0)
         self.startup_ms = (self.idle - self.start) * 1000
         self.maps = len(maps_at())
         self.gap = maps.blank_gap(self.start, instance)
@@ -196,9 +199,10 @@ def open_end_to_end(desktop, maps, path, maximized):
         pinger = Pinger(desktop, main)
         recorder = record(launch.process.pid, path, maximized)
         time.sleep(0.05)
+        cpu_before = CpuTime(launch.process.pid).ms()
         start = time.monotonic()
         desktop.run(["xdotool", "key", "Return"], check=True)
-        idle = wait_idle(launch.process, start)
+        idle = wait_idle(launch.process, start, cpu_at_start=cpu_before)
         if recorder:
             recorder.send_signal(signal.SIGINT)
             recorder.wait(timeout=60)

@@ -77,6 +77,7 @@ private slots:
     void marksOnScreen();
     void barFitsItsControl_data();
     void barFitsItsControl();
+    void tabGoesRoundTheBar();
     void largeTextCountsInBackground();
     void replaceAllUndoesInOneStep();
     void replaceOne();
@@ -352,6 +353,27 @@ void tst_Find::barFitsItsControl()
                 QVERIFY2(!placed(part).intersects(placed(other)), name + " covers " + other->objectName().toUtf8());
         }
     }
+}
+
+// Tab and Shift+Tab reach every field, option and button of the bar in
+// turn and never type a tab into the text.
+void tst_Find::tabGoesRoundTheBar()
+{
+    m_box->setPlainText(QStringLiteral("one two"));
+    key(Qt::Key_H, Qt::ControlModifier);
+    const QStringList order = {"txtFind", "chkMatchCase", "chkWholeWords", "chkRegularExpression",
+                               "chkInSelection", "txtReplace", "cmdReplace", "cmdReplaceAll"};
+    QCOMPARE(QApplication::focusWidget()->objectName(), order.first());
+    for (int step = 1; step <= order.size(); ++step) {
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), order[step % order.size()]);
+    }
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), order.last());
+    // Letters typed on a button reach neither a field nor the text.
+    type(QStringLiteral("two"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), order.last());
+    QCOMPARE(m_box->toPlainText(), QStringLiteral("one two"));
 }
 
 void tst_Find::largeTextCountsInBackground()

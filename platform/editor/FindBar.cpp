@@ -4,6 +4,7 @@
 #include "platform/editor/TextFinder.h"
 #include "platform/forms/FlowLayout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -194,6 +195,25 @@ void FindBar::findNext(bool backward)
         emit shownChanged();
     }
     m_finder->findNext(backward);
+}
+
+// Tab goes round the bar's fields, options and buttons as it would in a
+// dialog; passed on, it would reach the text, which takes it as a tab to type.
+bool FindBar::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> stops;
+    for (QWidget *stop : {static_cast<QWidget *>(txtFind), static_cast<QWidget *>(chkMatchCase),
+                          static_cast<QWidget *>(chkWholeWords), static_cast<QWidget *>(chkRegularExpression),
+                          static_cast<QWidget *>(chkInSelection), static_cast<QWidget *>(txtReplace),
+                          static_cast<QWidget *>(cmdReplace), static_cast<QWidget *>(cmdReplaceAll)}) {
+        if (stop->isVisibleTo(this) && stop->isEnabled())
+            stops.append(stop);
+    }
+    const qsizetype count = stops.size();
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void FindBar::keyPressEvent(QKeyEvent *event)
