@@ -216,9 +216,9 @@ void HighlightCases::keystrokes()
 // An opener typed at the start changes the colours of all that follows,
 // up to where it closes: the keystroke that completes it against a plain
 // one there, and the colouring that follows in the background against
-// scanning the whole text at once. The generated markup holds comments, so
-// "<!--" closes at the first of them; it holds no script, so "<script>"
-// makes all of it script to the end.
+// scanning the whole text at once. The generated markup holds comments and
+// scripts, so both "<!--" and "<script>" close a few lines on, at the
+// first of them, and the background colours only that far.
 void HighlightCases::typedOpener(const QString &opener, double keystrokeGoal)
 {
     const QString name = QStringLiteral("11 \"%1\" typed at the start of %2").arg(opener, InputFiles::sizeText(m_inputs.largeBytes));
@@ -242,17 +242,23 @@ void HighlightCases::typedOpener(const QString &opener, double keystrokeGoal)
         plain.add(milliseconds(clock));
         typed = typed && backspace(document) && untilSettled(highlighter);
 
-        for (qsizetype i = 0; i + 1 < opener.size(); ++i)
+        // Its first character comes last: what follows it, typed first, is
+        // still text, and the markup after it stays as it was. (Typed in
+        // order, "<script" would already be closed by the first '>' of the
+        // markup, and its own '>' change nothing beyond the first line.)
+        for (qsizetype i = 1; i < opener.size(); ++i)
             typed = typed && typeCharacter(document, opener.at(i));
+        box->moveCursor(QTextCursor::Start);
         typed = typed && untilSettled(highlighter);
         clock.start();
-        typed = typed && typeCharacter(document, opener.back());
+        typed = typed && typeCharacter(document, opener.front());
         opening.add(milliseconds(clock));
         typed = typed && untilSettled(highlighter);
         background.add(milliseconds(clock));
         scratch.add(scanFromScratch(box->document()));
-        for (qsizetype i = 0; i < opener.size() && typed; ++i)
-            typed = backspace(document);
+        typed = typed && backspace(document);
+        for (qsizetype i = 1; i < opener.size() && typed; ++i)
+            typed = Settle::typeKey(document->rtfText, Qt::Key_Delete, QString());
         typed = typed && untilSettled(highlighter);
     }
     if (!typed)

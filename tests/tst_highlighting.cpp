@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,22 +20,22 @@ namespace {
 
 using Kind = HtmlScanner::Kind;
 
-// The colour that the layout gives the character at position; invalid
-// when it has none of its own.
+QColor colourOf(const RichTextBox &box, Kind kind)
+{
+    return box.highlighter()->theme().colour(kind);
+}
+
+// The colour that the character at position is drawn in, as the
+// highlighter last coloured its block; invalid when it has none of its own.
 QColor colourAt(const RichTextBox &box, int position)
 {
     const QTextBlock block = box.document()->findBlock(position);
     const int inBlock = position - block.position();
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-        if (inBlock >= range.start && inBlock < range.start + range.length)
-            return range.format.foreground().color();
+    for (const HtmlScanner::Span &span : box.highlighter()->spans(block)) {
+        if (inBlock >= span.start && inBlock < span.start + span.length)
+            return colourOf(box, span.kind);
     }
     return {};
-}
-
-QColor colourOf(const RichTextBox &box, Kind kind)
-{
-    return box.highlighter()->theme().colour(kind);
 }
 
 // Colours every block, as painting them all would.
@@ -64,6 +65,46 @@ std::unique_ptr<RichTextBox> shownBox(const QString &text, const BlockLimits &li
     return box;
 }
 
+int distance(QRgb one, const QColor &other)
+{
+    return std::abs(qRed(one) - other.red()) + std::abs(qGreen(one) - other.green())
+           + std::abs(qBlue(one) - other.blue());
+}
+
+// The text as the control paints it afresh, or as the screen shows it now.
+QImage shownText(RichTextBox &box, bool onScreen)
+{
+    QWidget *viewport = box.viewport();
+    if (!onScreen)
+        return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = viewport->mapTo(box.window(), QPoint(0, 0));
+    return box.screen()
+        ->grabWindow(box.window()->winId(), at.x(), at.y(), viewport->width(), viewport->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether some pixel of the character at position is near colour: glyphs
+// are smoothed at their edges, but their stems have it.
+bool paintedNear(RichTextBox &box, int position, const QColor &colour, bool onScreen = false)
+{
+    const QImage shown = shownText(box, onScreen);
+    QTextCursor cursor(box.document());
+    cursor.setPosition(position);
+    const QRect before = box.cursorRect(cursor);
+    cursor.setPosition(position + 1);
+    const QRect after = box.cursorRect(cursor);
+    const QRect glyph = QRect(QPoint(before.left(), before.top()), QPoint(after.left() - 1, before.bottom()))
+                        & shown.rect();
+    for (int y = glyph.top(); y <= glyph.bottom(); ++y) {
+        for (int x = glyph.left(); x <= glyph.right(); ++x) {
+            if (distance(shown.pixel(x, y), colour) < 60)
+                return true;
+        }
+    }
+    return false;
+}
+
 // The first character that is painted.
 int firstShown(const RichTextBox &box)
 {
@@ -79,11 +120,14 @@ class tst_Highlighting : public QObject
 private slots:
     void cleanup();
     void shownIsColouredWhenPainted();
+    void paintedInTheirColours_data();
+    void paintedInTheirColours();
     void stateAcrossCutPieces();
     void stateAcrossGroupedLines();
     void editFarAboveTheView_data();
     void editFarAboveTheView();
     void keystrokeLeavesTheRestToSlices();
+    void openerRepaintsTheLinesBelow();
     void textStaysTheSame_data();
     void textStaysTheSame();
     void switchedOff();
@@ -120,6 +164,59 @@ void tst_Highlighting::shownIsColouredWhenPainted()
                     + std::abs(qBlue(shown.pixel(x, y)) - qBlue(tag)) < 40;
     }
     QVERIFY(found);
+}
+
+void tst_Highlighting::paintedInTheirColours_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("highlighting");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("tag") << QStringLiteral("p title") << int(Kind::Tag) << true << false;
+    QTest::newRow("attribute name") << QStringLiteral("itle") << int(Kind::AttributeName) << true << false;
+    QTest::newRow("comment") << QStringLiteral("c -->") << int(Kind::Comment) << true << false;
+    QTest::newRow("on a later line of a block") << QStringLiteral("b>bold") << int(Kind::Tag) << true << false;
+    QTest::newRow("text") << QStringLiteral("a &") << int(Kind::Plain) << true << false;
+    QTest::newRow("tag, selected") << QStringLiteral("p title") << int(Kind::Tag) << true << true;
+    QTest::newRow("tag, not highlighted") << QStringLiteral("p title") << int(Kind::Tag) << false << false;
+}
+
+// What is painted, not only what is worked out: each character in its
+// kind's colour, selected text in the selection's, and nothing coloured
+// when highlighting is off.
+void tst_Highlighting::paintedInTheirColours()
+{
+    QFETCH(QString, at);
+    QFETCH(int, kind);
+    QFETCH(bool, highlighting);
+    QFETCH(bool, selected);
+    BlockLimits limits;
+    limits.groupingFrom = 0;
+    limits.linesPerBlock = 4;
+    const auto box = shownBox(QStringLiteral("<p title='t'>a &lt; b<!-- c --></p>\nplain\n<b>bold</b>\n"), limits);
+    QVERIFY(box);
+    QVERIFY(box->model()->groupsLines(0));
+    box->setHighlighting(highlighting);
+    const int position = int(box->toPlainText().indexOf(at));
+    QVERIFY(position >= 0);
+    const QColor own = colourOf(*box, Kind(kind));
+    const QColor text = box->palette().text().color();
+    if (selected) {
+        QTextCursor cursor(box->document());
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        box->setTextCursor(cursor);
+        const QColor highlighted = box->palette().highlightedText().color();
+        QTRY_VERIFY(paintedNear(*box, position, highlighted));
+        QVERIFY(!paintedNear(*box, position, own));
+    } else if (highlighting && own.isValid()) {
+        QTRY_VERIFY(paintedNear(*box, position, own));
+        QVERIFY(!paintedNear(*box, position, text));
+    } else {
+        QVERIFY(paintedNear(*box, position, text));
+        const QColor tag = colourOf(*box, Kind::Tag);
+        QVERIFY(!paintedNear(*box, position, tag));
+    }
 }
 
 // A comment opened in the first piece of a long line colours every piece
@@ -232,6 +329,22 @@ void tst_Highlighting::keystrokeLeavesTheRestToSlices()
     QTextBlock before = last.previous();
     box->highlighter()->colour(before, last);
     QCOMPARE(colourAt(*box, before.position()), colourOf(*box, Kind::Comment));
+}
+
+// What the screen shows, not a paint made for the test: a comment opened
+// on the first line soon shows over the lines below, which the keystroke
+// itself does not repaint.
+void tst_Highlighting::openerRepaintsTheLinesBelow()
+{
+    const auto box = shownBox(pageOfLines(30));
+    QVERIFY(box);
+    box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box.get()));
+    const int below = box->model()->lineStart(6) + 1;
+    QTRY_VERIFY(paintedNear(*box, below, colourOf(*box, Kind::Tag), true));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<!--"));
+    QTRY_VERIFY(paintedNear(*box, below, colourOf(*box, Kind::Comment), true));
+    QVERIFY(!paintedNear(*box, below, colourOf(*box, Kind::Tag), true));
 }
 
 void tst_Highlighting::textStaysTheSame_data()

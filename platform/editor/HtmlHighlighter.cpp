@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include <limits>
 
@@ -23,19 +22,22 @@ constexpr int AllMarked = 1 << 29;
 
 // The slices of background work: short enough that a keystroke waiting
 // behind one is not felt.
-constexpr qint64 SliceNs = 4'000'000;
+constexpr qint64 SliceNs = 2'000'000;
 // What a paint may scan at most to reach the blocks it shows with their
 // right states; beyond, it shows them from the best state known at once.
 constexpr qint64 OnDemandNs = 8'000'000;
 
-// What a block's colours were made from; they are still right while its
-// text and the state it begins in stay the same.
+// A block's colours, and what they were made from; they are still right
+// while its text and the state it begins in stay the same.
 class Colouring : public QTextBlockUserData
 {
 public:
     State from = 0;
     int generation = 0; // 0: the text changed since
+    std::vector<HtmlScanner::Span> spans;
 };
+
+const std::vector<HtmlScanner::Span> NoSpans;
 
 bool known(int userState)
 {
@@ -82,26 +84,17 @@ void HtmlHighlighter::setSuspended(bool suspended)
         m_slices.start();
 }
 
-// Formats of blocks that are not shown cost memory but no time; they are
+// Colours of blocks that are not shown cost memory but no time; they are
 // dropped only when colours are switched off.
 void HtmlHighlighter::clearColours()
 {
     ++m_generation;
-    int from = -1;
-    int to = -1;
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
         // Edits made meanwhile leave no mark, so no state is kept either.
         block.setUserState(Unknown);
-        if (!block.userData())
-            continue;
-        block.setUserData(nullptr);
-        block.layout()->clearFormats();
-        if (from < 0)
-            from = block.position();
-        to = block.position() + block.length();
+        if (block.userData())
+            block.setUserData(nullptr);
     }
-    if (from >= 0 && !m_suspended)
-        m_document->markContentsDirty(from, to - from);
 }
 
 // Every block the change touched is to be scanned again; the state it ended
@@ -215,29 +208,22 @@ void HtmlHighlighter::runSlice()
         m_slices.start();
 }
 
-bool HtmlHighlighter::colour(const QTextBlock &first, const QTextBlock &last)
+bool HtmlHighlighter::colour(const QTextBlock &first, const QTextBlock &last, int *from, int *to)
 {
     if (!m_enabled || m_suspended || !first.isValid())
         return false;
     const int firstNumber = first.blockNumber();
     if (m_dirtyFrom < firstNumber)
         work(OnDemandNs, firstNumber);
-    int from = -1;
-    int to = -1;
-    colourBlocks(first, last.isValid() ? last.blockNumber() : firstNumber, &from, &to);
-    if (from < 0)
-        return false;
-    // Tells the layout that these blocks must be laid out again, and takes
-    // back the change that setting formats noted in the document, which the
-    // next edit would otherwise report as a change of all the text between.
-    m_document->markContentsDirty(from, to - from);
-    if (!isSettled())
+    const bool changedAny = colourBlocks(first, last.isValid() ? last.blockNumber() : firstNumber, from, to);
+    if (!isSettled() && !m_slices.isActive())
         m_slices.start();
-    return true;
+    return changedAny;
 }
 
-void HtmlHighlighter::colourBlocks(const QTextBlock &first, int lastNumber, int *from, int *to)
+bool HtmlHighlighter::colourBlocks(const QTextBlock &first, int lastNumber, int *from, int *to)
 {
+    bool changedAny = false;
     QTextBlock block = first;
     for (int number = first.blockNumber(); block.isValid() && number <= lastNumber; block = block.next(), ++number) {
         const State start = startState(block);
@@ -254,20 +240,40 @@ void HtmlHighlighter::colourBlocks(const QTextBlock &first, int lastNumber, int 
             block.setUserState(end);
             ++m_dirtyFrom;
         }
-        QList<QTextLayout::FormatRange> ranges;
-        for (const HtmlScanner::Span &span : HtmlScanner::spans(m_kinds.data(), int(m_kinds.size())))
-            ranges.append({span.start, span.length, m_theme.format(span.kind)});
-        block.layout()->setFormats(ranges);
+        std::vector<HtmlScanner::Span> spans = HtmlScanner::spans(m_kinds.data(), int(m_kinds.size()));
         if (!colouring) {
             colouring = new Colouring;
             block.setUserData(colouring);
         }
+        // Colours that come out as they were need no painting for their
+        // sake: an edited block is painted again anyway, and one that only
+        // began in another state mostly stays as it was.
+        const bool same = (colouring->generation == 0 || colouring->generation == m_generation)
+                          && std::equal(spans.begin(), spans.end(), colouring->spans.begin(), colouring->spans.end(),
+                                        [](const HtmlScanner::Span &a, const HtmlScanner::Span &b) {
+                                            return a.start == b.start && a.length == b.length && a.kind == b.kind;
+                                        });
+        colouring->spans = std::move(spans);
         colouring->from = start;
         colouring->generation = m_generation;
-        if (*from < 0)
-            *from = block.position();
-        *to = block.position() + block.length();
+        if (same)
+            continue;
+        changedAny = true;
+        if (from) {
+            if (*from < 0)
+                *from = number;
+            *to = number;
+        }
     }
+    return changedAny;
+}
+
+const std::vector<HtmlScanner::Span> &HtmlHighlighter::spans(const QTextBlock &block) const
+{
+    const auto *colouring = static_cast<const Colouring *>(block.userData());
+    if (!m_enabled || !colouring || colouring->generation != m_generation)
+        return NoSpans;
+    return colouring->spans;
 }
 
 State HtmlHighlighter::stateAt(int position)

@@ -14,8 +14,9 @@ class QTextDocument;
 
 // Colours a document's HTML source lazily. Each block keeps in its
 // userState the scanner's state at its end; the blocks about to be painted
-// get their colours as formats of their layouts, which changes neither the
-// text nor the undo history. After an edit, the states from the edited block
+// get their colours as spans kept beside the block, which the view draws
+// them in: neither the text, nor the undo history, nor the layout changes.
+// After an edit, the states from the edited block
 // on are brought up to date in short slices of a timer, until a block ends in
 // the state it ended in before; what is shown meanwhile is coloured at once
 // from the best state known, and again when the slices reach it.
@@ -37,8 +38,14 @@ public:
     void setSuspended(bool suspended);
 
     // Colours the blocks from first to last, in the document's order, if
-    // they need it; true when any of them changed.
-    bool colour(const QTextBlock &first, const QTextBlock &last);
+    // they need it; true when the colours of any of them changed, and then
+    // from and to, when given, hold the first and the last such block's
+    // number (from is left alone when it is not negative).
+    bool colour(const QTextBlock &first, const QTextBlock &last, int *from = nullptr, int *to = nullptr);
+    // The runs of one kind other than plain that the block is drawn in, as
+    // colour() left them; none when it has not coloured the block since its
+    // text or the colours last changed.
+    const std::vector<HtmlScanner::Span> &spans(const QTextBlock &block) const;
 
     // Every block's state is known, or none is wanted.
     bool isSettled() const;
@@ -65,8 +72,8 @@ public:
     HtmlScanner::State stateAt(int position);
 
 signals:
-    // States changed in the background; a view shows them by colouring
-    // again what it shows.
+    // States or colours changed; a view shows them by colouring again what
+    // it shows.
     void recoloured();
     // Every state is known.
     void settledDown();
@@ -74,9 +81,8 @@ signals:
 private:
     void changed(int position, int removed, int added);
     bool work(qint64 budgetNs, int untilBlock);
-    // Colours the blocks from first to the one numbered last that need it,
-    // and gives the range of positions it coloured.
-    void colourBlocks(const QTextBlock &first, int lastNumber, int *from, int *to);
+    // Colours the blocks from first to the one numbered last that need it.
+    bool colourBlocks(const QTextBlock &first, int lastNumber, int *from, int *to);
     void runSlice();
     HtmlScanner::State startState(const QTextBlock &block) const;
     HtmlScanner::State scanBlock(const QTextBlock &block, HtmlScanner::State start);

@@ -1,6 +1,7 @@
 #include "platform/editor/RichTextBox.h"
 
 #include "platform/editor/BlockText.h"
+#include "platform/editor/ColouredLayout.h"
 #include "platform/editor/CutKeys.h"
 #include "platform/editor/HtmlHighlighter.h"
 #include "platform/editor/LineNumberMargin.h"
@@ -27,9 +28,9 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -61,7 +62,22 @@ RichTextBox::RichTextBox(QWidget *parent)
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::keepGlyphsNearCaret);
     m_highlighter->setTheme(HighlightTheme::forPalette(palette()));
-    connect(m_highlighter, &HtmlHighlighter::recoloured, this, &RichTextBox::colourShown);
+    connect(m_highlighter, &HtmlHighlighter::recoloured, this, &RichTextBox::recolourShown);
+    // An edit may change the colours of all that follows it; once the
+    // control has laid the edit out and asks for its repaint, the blocks
+    // shown are coloured again: the edited lines are painted in their new
+    // colours, and the others whose colours changed just after.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { m_editedSinceColoured = true; });
+    connect(this, &QPlainTextEdit::updateRequest, this, [this] {
+        if (m_editedSinceColoured)
+            recolourShown();
+    });
+    m_recolourLater.setSingleShot(true);
+    m_recolourLater.setInterval(0);
+    connect(&m_recolourLater, &QTimer::timeout, this, [this] {
+        viewport()->update(m_recolouredRegion);
+        m_recolouredRegion = QRect();
+    });
 }
 
 bool RichTextBox::highlighting() const
@@ -75,27 +91,123 @@ void RichTextBox::setHighlighting(bool on)
     viewport()->update();
 }
 
-// What is about to be painted is coloured first, from the blocks' states as
-// far as they are known.
+// Colours come from the highlighter as each block is drawn, so that no
+// block is laid out again for them. Otherwise this paints as
+// QPlainTextEdit does: the placeholder, the selections, the caret.
 void RichTextBox::paintEvent(QPaintEvent *event)
 {
-    // The blocks coloured now are laid out again as they are painted; when
-    // this paint covers all that is shown, the layout need not ask for one
-    // more.
-    const bool whole = event->rect().contains(viewport()->rect());
-    QSignalBlocker quiet(whole ? document()->documentLayout() : nullptr);
-    colourShown();
-    quiet.unblock();
-    QPlainTextEdit::paintEvent(event);
+    // An edit that the control has not yet asked to repaint for.
+    if (m_editedSinceColoured)
+        recolourShown();
+
+    QPainter painter(viewport());
+    QPointF offset = contentOffset();
+    QRect exposed = event->rect();
+    const QRect viewportRect = viewport()->rect();
+    const bool editable = !isReadOnly();
+    const qreal maximumWidth = document()->documentLayout()->documentSize().width();
+    painter.setBrushOrigin(offset);
+    // A selection as wide as the control stops short of the right margin.
+    const int maxX = int(offset.x() + qMax(qreal(viewportRect.width()), maximumWidth) - document()->documentMargin())
+                     + cursorWidth();
+    exposed.setRight(qMin(exposed.right(), maxX));
+    painter.setClipRect(exposed);
+
+    if (!placeholderText().isEmpty() && document()->isEmpty()) {
+        painter.setPen(palette().placeholderText().color());
+        painter.setClipRect(event->rect());
+        const int margin = int(document()->documentMargin());
+        painter.drawText(QRectF(viewportRect).adjusted(margin, margin, 0, 0), Qt::AlignTop | Qt::TextWordWrap,
+                         placeholderText());
+    }
+
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+    painter.setPen(context.palette.text().color());
+    const bool colouring = m_highlighter->isEnabled() && !m_loading;
+    QTextBlock block = firstVisibleBlock();
+    for (; block.isValid(); block = block.next()) {
+        const QRectF r = blockBoundingRect(block).translated(offset);
+        if (!block.isVisible()) {
+            offset.ry() += r.height();
+            continue;
+        }
+        if (r.bottom() >= exposed.top() && r.top() <= exposed.bottom()) {
+            // What scrolls into view is coloured as it is painted.
+            if (colouring)
+                m_highlighter->colour(block, block);
+            paintBlock(&painter, block, offset, r, exposed, context, editable, maximumWidth);
+        }
+        offset.ry() += r.height();
+        if (offset.y() > viewportRect.height())
+            break;
+    }
+    if (backgroundVisible() && !block.isValid() && offset.y() <= exposed.bottom()
+        && (centerOnScroll() || verticalScrollBar()->maximum() == verticalScrollBar()->minimum()))
+        painter.fillRect(QRect(QPoint(exposed.left(), int(offset.y())), exposed.bottomRight()), palette().window());
 }
 
-void RichTextBox::colourShown()
+void RichTextBox::paintBlock(QPainter *painter, const QTextBlock &block, const QPointF &offset, const QRectF &r,
+                             const QRect &exposed, const QAbstractTextDocumentLayout::PaintContext &context,
+                             bool editable, qreal maximumWidth)
 {
+    QTextLayout *layout = block.layout();
+    const QBrush background = block.blockFormat().background();
+    if (background != Qt::NoBrush) {
+        QRectF contents = r;
+        contents.setWidth(qMax(r.width(), maximumWidth));
+        painter->fillRect(contents, background);
+    }
+    QList<QTextLayout::FormatRange> selections;
+    const int position = block.position();
+    const int length = block.length();
+    for (const QAbstractTextDocumentLayout::Selection &range : context.selections) {
+        const int start = range.cursor.selectionStart() - position;
+        const int end = range.cursor.selectionEnd() - position;
+        if (start < length && end > 0 && end > start) {
+            selections.append({start, end - start, range.format});
+        } else if (!range.cursor.hasSelection() && range.format.hasProperty(QTextFormat::FullWidthSelection)
+                   && block.contains(range.cursor.position())) {
+            // A selection as wide as the control marks the caret's line.
+            const QTextLine line = layout->lineForTextPosition(range.cursor.position() - position);
+            QTextLayout::FormatRange whole{line.textStart(), line.textLength(), range.format};
+            if (whole.start + whole.length == length - 1)
+                ++whole.length;
+            selections.append(whole);
+        }
+    }
+    const bool drawCursor = (editable || (textInteractionFlags() & Qt::TextSelectableByKeyboard))
+                            && context.cursorPosition >= position && context.cursorPosition < position + length;
+    bool cursorAsBlock = drawCursor && overwriteMode();
+    if (cursorAsBlock) {
+        if (context.cursorPosition == position + length - 1) {
+            cursorAsBlock = false;
+        } else {
+            QTextCharFormat format;
+            format.setForeground(palette().base());
+            format.setBackground(palette().text());
+            selections.append({context.cursorPosition - position, 1, format});
+        }
+    }
+    ColouredLayout::draw(*layout, painter, offset, selections, exposed, m_highlighter->spans(block),
+                         m_highlighter->theme());
+    if ((drawCursor && !cursorAsBlock)
+        || (editable && context.cursorPosition < -1 && !layout->preeditAreaText().isEmpty())) {
+        int at = context.cursorPosition;
+        at = at < -1 ? layout->preeditAreaPosition() - (at + 2) : at - position;
+        layout->drawCursor(painter, offset, at, cursorWidth());
+    }
+}
+
+// The blocks shown get their colours, and the region of those whose
+// colours changed is given back.
+QRect RichTextBox::colourShown()
+{
+    m_editedSinceColoured = false;
     if (!m_highlighter->isEnabled() || m_loading)
-        return;
+        return {};
     const QTextBlock first = firstVisibleBlock();
     if (!first.isValid())
-        return;
+        return {};
     const QPointF offset = contentOffset();
     const int height = viewport()->height();
     QTextBlock last = first;
@@ -104,7 +216,27 @@ void RichTextBox::colourShown()
         if (blockBoundingGeometry(block).translated(offset).bottom() >= height)
             break;
     }
-    m_highlighter->colour(first, last);
+    int from = -1;
+    int to = -1;
+    if (!m_highlighter->colour(first, last, &from, &to))
+        return {};
+    const QTextDocument *document = this->document();
+    const QRectF top = blockBoundingGeometry(document->findBlockByNumber(from)).translated(offset);
+    const QRectF bottom = blockBoundingGeometry(document->findBlockByNumber(to)).translated(offset);
+    return QRectF(QPointF(0, top.top()), QPointF(viewport()->width(), bottom.bottom())).toAlignedRect()
+        & viewport()->rect();
+}
+
+// Colours that change with no change of the text, or beyond the part an
+// edit repaints, are painted in the next turn of the event loop: the
+// keystroke's own line reaches the screen first.
+void RichTextBox::recolourShown()
+{
+    const QRect recoloured = colourShown();
+    if (recoloured.isEmpty())
+        return;
+    m_recolouredRegion |= recoloured;
+    m_recolourLater.start();
 }
 
 void RichTextBox::changeEvent(QEvent *event)

@@ -2,15 +2,18 @@
 
 #include "platform/files/DocumentFile.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QRect>
 #include <QTextCursor>
+#include <QTimer>
 
 class EditorPanels;
 class HtmlHighlighter;
 class LineTyping;
 class QMimeData;
 class TextModel;
+class QPainter;
 class QPrinter;
 
 // The document's edit control. It offers the operations the document commands
@@ -140,7 +143,11 @@ private:
     bool moveOverCut(QKeyEvent *event);
     void keepGlyphsNearCaret();
     void deleteToEndOfLine();
-    void colourShown();
+    QRect colourShown();
+    void recolourShown();
+    void paintBlock(QPainter *painter, const QTextBlock &block, const QPointF &offset, const QRectF &r,
+                    const QRect &exposed, const QAbstractTextDocumentLayout::PaintContext &context, bool editable,
+                    qreal maximumWidth);
 
     QRect m_placed; // in twips, as last given to Move
     int m_rightMargin = 0;
@@ -152,5 +159,8 @@ private:
     LineTyping *m_typing;
     EditorPanels *m_panels;
     HtmlHighlighter *m_highlighter;
+    bool m_editedSinceColoured = false;
+    QRect m_recolouredRegion;
+    QTimer m_recolourLater;
     QTextCursor m_glyphsKept{document()}; // in the block whose glyphs are kept
 };
