@@ -1,7 +1,7 @@
 #include "platform/editor/BlockFiller.h"
 
 #include "platform/editor/BlockText.h"
-#include "platform/encoding/SpentPages.h"
+#include "platform/encoding/PageAdvice.h"
 #include "platform/encoding/Utf16Scan.h"
 
 #include <QTextBlock>
@@ -104,9 +104,9 @@ void BlockFiller::releaseSpent()
     if (!m_releasesSpent)
         return;
     const qsizetype spent = m_runStart;
-    if ((spent - m_released) * qsizetype(sizeof(QChar)) < SpentPages::Worthwhile)
+    if ((spent - m_released) * qsizetype(sizeof(QChar)) < PageAdvice::ReleaseWorthwhile)
         return;
-    SpentPages::release(m_text.constData(), spent * qsizetype(sizeof(QChar)));
+    PageAdvice::release(m_text.constData(), spent * qsizetype(sizeof(QChar)));
     m_released = spent;
 }
 

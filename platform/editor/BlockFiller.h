@@ -65,7 +65,7 @@ private:
     bool m_first = true;
     bool m_lastContinues = false;
     // Into an empty document, a text that no one else holds gives back the
-    // memory of what the document already has (see SpentPages).
+    // memory of what the document already has (see PageAdvice::release).
     bool m_releasesSpent = false;
     qsizetype m_released = 0;
 };

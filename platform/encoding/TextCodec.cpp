@@ -1,7 +1,7 @@
 #include "platform/encoding/TextCodec.h"
 
 #include "platform/encoding/CharsetDeclaration.h"
-#include "platform/encoding/HugePages.h"
+#include "platform/encoding/PageAdvice.h"
 #include "platform/encoding/LineEndings.h"
 
 #include <QStringDecoder>
@@ -69,7 +69,7 @@ std::optional<QString> decodeExactly(QByteArrayView bytes, const QByteArray &enc
     // The text's buffer is asked for here, before anything is in it, so
     // that a large one can take huge pages.
     QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
-    HugePages::prefer(text.data(), text.size() * qsizetype(sizeof(QChar)));
+    PageAdvice::preferHugePages(text.data(), text.size() * qsizetype(sizeof(QChar)));
     text.resize(decoder.appendToBuffer(text.data(), bytes) - text.constData());
     if (decoder.hasError())
         return std::nullopt;

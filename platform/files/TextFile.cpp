@@ -1,6 +1,6 @@
 #include "platform/files/TextFile.h"
 
-#include "platform/encoding/HugePages.h"
+#include "platform/encoding/PageAdvice.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -70,7 +70,7 @@ FileResult read(const QString &path, QByteArray *bytes)
     constexpr qsizetype Chunk = 1 << 20;
     QByteArray content;
     content.reserve(qsizetype(status.st_size) + Chunk);
-    HugePages::prefer(content.data(), content.capacity());
+    PageAdvice::preferHugePages(content.data(), content.capacity());
     for (;;) {
         if (content.size() > MaximumSize)
             return {false, systemError(EFBIG)};
