@@ -20,9 +20,10 @@ constexpr int Unknown = -1;
 // So many marked blocks that only a walk to the end finds them all.
 constexpr int AllMarked = 1 << 29;
 
-// The slices of background work: short enough that a keystroke waiting
-// behind one is not felt.
-constexpr qint64 SliceNs = 2'000'000;
+// The slices of background work: short enough that a keystroke or a page
+// down that comes while one runs waits for it no more than a fraction of
+// what it costs itself; long enough that starting one costs little of it.
+constexpr qint64 SliceNs = 500'000;
 // What a paint may scan at most to reach the blocks it shows with their
 // right states; beyond, it shows them from the best state known at once.
 constexpr qint64 OnDemandNs = 8'000'000;
