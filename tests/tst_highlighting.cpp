@@ -122,6 +122,8 @@ private slots:
     void shownIsColouredWhenPainted();
     void paintedInTheirColours_data();
     void paintedInTheirColours();
+    void coloursStayWithTheirCharacters_data();
+    void coloursStayWithTheirCharacters();
     void stateAcrossCutPieces();
     void stateAcrossGroupedLines();
     void editFarAboveTheView_data();
@@ -217,6 +219,53 @@ void tst_Highlighting::paintedInTheirColours()
         const QColor tag = colourOf(*box, Kind::Tag);
         QVERIFY(!paintedNear(*box, position, tag));
     }
+}
+
+void tst_Highlighting::coloursStayWithTheirCharacters_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("after letters of other scripts") << QStringLiteral("Ελληνικά Кириллица 日本語のテキスト ");
+    QTest::newRow("after characters beyond 16 bits") << QStringLiteral("\U0001F600 \U00020000 ");
+    QTest::newRow("after tabs") << QStringLiteral("\t\tx\t");
+    QTest::newRow("after lines grouped with it") << QStringLiteral("<i>\n</i>\n<u>\n");
+    QTest::newRow("after an accent composed with its letter") << QStringLiteral("cafe\u0301 e\u0301 ");
+    QTest::newRow("after text that runs right to left") << QStringLiteral("a \u05e9\u05dc\u05d5\u05dd. ");
+    QTest::newRow("far along a long line") << QString(300, QLatin1Char('w')) + QLatin1Char(' ');
+}
+
+// Each glyph takes the colour of its own character, whatever the text
+// before it on its line draws: wide characters, characters of two units,
+// tabs that draw nothing, accents that join their letters, right-to-left
+// runs.
+void tst_Highlighting::coloursStayWithTheirCharacters()
+{
+    QFETCH(QString, before);
+    BlockLimits limits;
+    limits.groupingFrom = 0;
+    limits.linesPerBlock = 4;
+    const QString text = before + QStringLiteral("<b class=x>y &amp; z</b>\n");
+    const auto box = shownBox(text, limits);
+    QVERIFY(box);
+    QVERIFY(box->model()->groupsLines(0));
+    const QString shown = box->toPlainText();
+    const int tag = int(shown.indexOf(QLatin1String("b class")));
+    const struct
+    {
+        int at;
+        Kind kind;
+    } marks[] = {{tag, Kind::Tag},
+                 {int(shown.indexOf(QLatin1String("lass"))), Kind::AttributeName},
+                 {int(shown.indexOf(QLatin1String("amp"))), Kind::Entity},
+                 {int(shown.indexOf(QLatin1String("/b>"))) + 1, Kind::Tag}};
+    for (const auto &mark : marks) {
+        QVERIFY(mark.at > 0);
+        QTRY_VERIFY(paintedNear(*box, mark.at, colourOf(*box, mark.kind)));
+        QVERIFY(!paintedNear(*box, mark.at, box->palette().text().color()));
+    }
+    // Text between them in the text's colour.
+    const int y = int(shown.indexOf(QLatin1String("y &")));
+    QVERIFY(paintedNear(*box, y, box->palette().text().color()));
+    QVERIFY(!paintedNear(*box, y, colourOf(*box, Kind::Tag)));
 }
 
 // A comment opened in the first piece of a long line colours every piece

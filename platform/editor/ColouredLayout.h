@@ -4,6 +4,7 @@
 #include "platform/editor/HtmlScanner.h"
 
 #include <QList>
+#include <QStringView>
 #include <QTextLayout>
 
 #include <vector>
@@ -17,7 +18,8 @@ class QPainter;
 // the text a selection colours itself stays in the selection's colour.
 namespace ColouredLayout {
 
-void draw(const QTextLayout &layout, QPainter *painter, const QPointF &position,
+// The layout's text is text, which the spans index.
+void draw(const QTextLayout &layout, QStringView text, QPainter *painter, const QPointF &position,
           const QList<QTextLayout::FormatRange> &selections, const QRectF &clip,
           const std::vector<HtmlScanner::Span> &spans, const HighlightTheme &theme);
 

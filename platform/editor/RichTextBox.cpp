@@ -188,8 +188,9 @@ void RichTextBox::paintBlock(QPainter *painter, const QTextBlock &block, const Q
             selections.append({context.cursorPosition - position, 1, format});
         }
     }
-    ColouredLayout::draw(*layout, painter, offset, selections, exposed, m_highlighter->spans(block),
-                         m_highlighter->theme());
+    const std::vector<HtmlScanner::Span> &spans = m_highlighter->spans(block);
+    ColouredLayout::draw(*layout, spans.empty() ? QString() : block.text(), painter, offset, selections, exposed,
+                         spans, m_highlighter->theme());
     if ((drawCursor && !cursorAsBlock)
         || (editable && context.cursorPosition < -1 && !layout->preeditAreaText().isEmpty())) {
         int at = context.cursorPosition;
