@@ -224,26 +224,30 @@ void tst_Highlighting::paintedInTheirColours()
 void tst_Highlighting::coloursStayWithTheirCharacters_data()
 {
     QTest::addColumn<QString>("before");
-    QTest::newRow("after letters of other scripts") << QStringLiteral("Ελληνικά Кириллица 日本語のテキスト ");
-    QTest::newRow("after characters beyond 16 bits") << QStringLiteral("\U0001F600 \U00020000 ");
-    QTest::newRow("after tabs") << QStringLiteral("\t\tx\t");
-    QTest::newRow("after lines grouped with it") << QStringLiteral("<i>\n</i>\n<u>\n");
-    QTest::newRow("after an accent composed with its letter") << QStringLiteral("cafe\u0301 e\u0301 ");
-    QTest::newRow("after text that runs right to left") << QStringLiteral("a \u05e9\u05dc\u05d5\u05dd. ");
-    QTest::newRow("far along a long line") << QString(300, QLatin1Char('w')) + QLatin1Char(' ');
+    QTest::addColumn<QString>("after");
+    QTest::newRow("after letters of other scripts") << QStringLiteral("Ελληνικά Кириллица 日本語のテキスト ") << QString();
+    QTest::newRow("after characters beyond 16 bits") << QStringLiteral("\U0001F600 \U00020000 ") << QString();
+    QTest::newRow("after tabs") << QStringLiteral("\t\tx\t") << QString();
+    QTest::newRow("after lines grouped with it") << QStringLiteral("<i>\n</i>\n<u>\n") << QString();
+    QTest::newRow("after an accent composed with its letter") << QStringLiteral("cafe\u0301 e\u0301 ") << QString();
+    QTest::newRow("after text that runs right to left") << QStringLiteral("a \u05e9\u05dc\u05d5\u05dd. ")
+                                                        << QString();
+    QTest::newRow("far along a long line") << QString(300, QLatin1Char('w')) + QLatin1Char(' ') << QString();
+    QTest::newRow("on a line that wraps at spaces") << QString() << QStringLiteral("   words").repeated(20);
 }
 
-// Each glyph takes the colour of its own character, whatever the text
-// before it on its line draws: wide characters, characters of two units,
-// tabs that draw nothing, accents that join their letters, right-to-left
-// runs.
+// Each glyph takes the colour of its own character, whatever else its line
+// draws: wide characters, characters of two units, tabs that draw nothing,
+// accents that join their letters, right-to-left runs, spaces it wraps
+// after.
 void tst_Highlighting::coloursStayWithTheirCharacters()
 {
     QFETCH(QString, before);
+    QFETCH(QString, after);
     BlockLimits limits;
     limits.groupingFrom = 0;
     limits.linesPerBlock = 4;
-    const QString text = before + QStringLiteral("<b class=x>y &amp; z</b>\n");
+    const QString text = before + QStringLiteral("<b class=x>y &amp; z</b>") + after + QLatin1Char('\n');
     const auto box = shownBox(text, limits);
     QVERIFY(box);
     QVERIFY(box->model()->groupsLines(0));

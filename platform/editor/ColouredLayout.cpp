@@ -148,16 +148,20 @@ bool colourByCharacter(const QTextLine &line, QStringView text, CharacterColours
 {
     const int from = line.textStart();
     const int to = std::min(from + line.textLength(), int(text.size()));
+    // The spaces that a line wraps after belong to it, but are not drawn.
     qsizetype characters = 0;
+    qsizetype spacesAtEnd = 0;
     for (int at = from; at < to; at = nextCharacter(text, at)) {
-        if (!drawsNoGlyph(text[at]))
-            ++characters;
+        if (drawsNoGlyph(text[at]))
+            continue;
+        ++characters;
+        spacesAtEnd = text[at].isSpace() && text[at] != QChar::Nbsp ? spacesAtEnd + 1 : 0;
     }
     const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
     qsizetype glyphs = 0;
     for (const QGlyphRun &run : runs)
         glyphs += run.glyphIndexes().size();
-    if (glyphs != characters)
+    if (glyphs != characters && glyphs != characters - spacesAtEnd)
         return false;
 
     RunColours parts;
