@@ -282,9 +282,15 @@ void draw(const QTextLayout &layout, QStringView text, QPainter *painter, const 
     }
 
     // The layout draws the selections and their text; the rest of its text
-    // it draws with no pen, and the stretches then draw it in colour.
+    // it draws with no pen, and the stretches then draw it in colour. With
+    // no selection it has nothing to draw, but is still asked to, where it
+    // has no line: drawing is what lets it go of its glyphs, and walking
+    // its lines again would cost as much as asking for their glyphs did.
     painter->setPen(Qt::NoPen);
-    layout.draw(painter, position, selections, clip);
+    if (selections.isEmpty() && layout.formats().isEmpty())
+        layout.draw(painter, position, {}, QRectF(origin.x(), origin.y() - 2, 1, 1));
+    else
+        layout.draw(painter, position, selections, clip);
     for (const Stretch &stretch : stretches) {
         painter->setPen(stretch.colour);
         for (const QGlyphRun &run : stretch.glyphs)
