@@ -105,28 +105,39 @@ int nextCharacter(QStringView text, int position)
     return position + 1;
 }
 
-// One glyph run of a line, shared out among the colours of its glyphs.
+// One glyph run of a line, shared out among the colours of its glyphs,
+// which mostly come in long stretches of one colour.
 class RunColours
 {
 public:
+    explicit RunColours(qsizetype glyphs) : m_glyphs(glyphs) {}
+
     void add(const QColor &colour, quint32 glyph, const QPointF &position)
     {
-        auto part = std::find_if(m_parts.begin(), m_parts.end(), [&](const Part &p) { return p.colour == colour; });
-        if (part == m_parts.end())
-            part = m_parts.insert(m_parts.end(), Part{colour, {}, {}});
-        part->glyphs.append(glyph);
-        part->positions.append(position);
+        if (m_last == m_parts.end() || m_last->colour != colour) {
+            m_last = std::find_if(m_parts.begin(), m_parts.end(), [&](const Part &p) { return p.colour == colour; });
+            if (m_last == m_parts.end()) {
+                m_parts.push_back({colour, {}, {}});
+                m_last = m_parts.end() - 1;
+                m_last->glyphs.reserve(m_glyphs);
+                m_last->positions.reserve(m_glyphs);
+            }
+        }
+        m_last->glyphs.append(glyph);
+        m_last->positions.append(position);
     }
 
+    // Each colour's glyphs as a run of their own, in the run's font.
     void take(const QGlyphRun &run, std::vector<Stretch> *out)
     {
         for (Part &part : m_parts) {
-            QGlyphRun piece = run;
+            QGlyphRun piece;
+            piece.setRawFont(run.rawFont());
+            piece.setFlags(run.flags());
             piece.setGlyphIndexes(part.glyphs);
             piece.setPositions(part.positions);
             out->push_back({part.colour, {piece}});
         }
-        m_parts.clear();
     }
 
 private:
@@ -136,7 +147,9 @@ private:
         QList<quint32> glyphs;
         QList<QPointF> positions;
     };
+    qsizetype m_glyphs;
     std::vector<Part> m_parts;
+    std::vector<Part>::iterator m_last = m_parts.end();
 };
 
 // The glyphs of a line of text that runs left to right come one for each
@@ -164,11 +177,11 @@ bool colourByCharacter(const QTextLine &line, QStringView text, CharacterColours
     if (glyphs != characters && glyphs != characters - spacesAtEnd)
         return false;
 
-    RunColours parts;
     int at = from;
     for (const QGlyphRun &run : runs) {
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
+        RunColours parts(indexes.size());
         for (qsizetype i = 0; i < indexes.size(); ++i) {
             while (drawsNoGlyph(text[at]))
                 ++at;
