@@ -234,6 +234,7 @@ public:
         while (m_at < end) {
             if constexpr (!WithKinds) {
                 m_at = pastInert();
+                passNames();
                 if (m_at >= end)
                     break;
             }
@@ -283,6 +284,14 @@ private:
     // included, since they are not '<' and none has begun.
     qsizetype pastInert() const
     {
+        // Most characters of markup change the state, one at a time; a test
+        // of one bit spares them the search.
+        constexpr quint64 passable = 1ull << Data | 1ull << Comment | 1ull << Doctype | 1ull << Instruction
+            | 1ull << CData | 1ull << ValueDq | 1ull << ValueSq | 1ull << RawText | 1ull << JsLineComment
+            | 1ull << JsBlockComment | 1ull << JsString | 1ull << JsTemplate | 1ull << CssSelector
+            | 1ull << CssAtPrelude | 1ull << CssProperty | 1ull << CssString | 1ull << CssComment;
+        if (!((passable >> m_mode) & 1))
+            return m_at;
         const bool element = m_embed == ScriptElement || m_embed == StyleElement;
         if (element && m_endMatch != 0)
             return m_at;
@@ -333,6 +342,40 @@ private:
             return m_at;
         }
     }
+    // The names of tags and attributes, and the spaces between them, in one
+    // go up to the character that ends them, which is left to the machine.
+    void passNames()
+    {
+        if (m_embed != NoEmbed)
+            return;
+        const qsizetype end = m_text.size();
+        switch (m_mode) {
+        case TagName:
+            for (; m_at < end; ++m_at) {
+                const char16_t c = m_text[m_at].unicode();
+                if (isSpace(c) || c == u'/' || c == u'>')
+                    return;
+                if (m_sub == 0)
+                    m_aux = NameMatch::step(m_aux, c, "script", "style");
+            }
+            return;
+        case AttrName:
+            for (; m_at < end; ++m_at) {
+                const char16_t c = m_text[m_at].unicode();
+                if (isSpace(c) || c == u'/' || c == u'>' || c == u'=')
+                    return;
+                m_aux = NameMatch::step(m_aux, c, "type", "style");
+            }
+            return;
+        case InTag:
+            while (m_at < end && isSpace(m_text[m_at].unicode()))
+                ++m_at;
+            return;
+        default:
+            return;
+        }
+    }
+
     template <std::size_t Count>
     qsizetype find(const char16_t (&units)[Count]) const
     {
