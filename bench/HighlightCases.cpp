@@ -71,6 +71,22 @@ double scanFromScratch(const QTextDocument *document)
     return milliseconds(clock);
 }
 
+// Every block's end state from scratch at once, read the way the
+// background reads it.
+double statesFromScratch(const QTextDocument *document)
+{
+    QElapsedTimer clock;
+    clock.start();
+    HtmlScanner::State state = HtmlScanner::Start;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const BlockText::Marks marks = BlockText::marks(block);
+        if (block != document->begin() && !marks.continuesLine)
+            state = HtmlScanner::lineBreak(state);
+        state = HtmlScanner::endState(block.text(), state, marks.groupsLines);
+    }
+    return milliseconds(clock);
+}
+
 } // namespace
 
 HighlightCases::HighlightCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options,
@@ -86,6 +102,7 @@ void HighlightCases::run()
     keystrokes();
     typedOpener(QStringLiteral("<!--"), 2);
     typedOpener(QStringLiteral("<script>"), 2);
+    openerToTheEnd();
     oneLine();
     qDeleteAll(m_main->mdiArea()->subWindowList());
 }
@@ -267,6 +284,56 @@ void HighlightCases::typedOpener(const QString &opener, double keystrokeGoal)
                       keystrokeGoal, QStringLiteral("baseline: a plain keystroke there"));
     m_table->addRatio(name + QStringLiteral(": recoloured as far as it reaches"), Figure::median(background),
                       Figure::median(scratch), 1.5, QStringLiteral("in the background; baseline: scanning all of it at once"));
+}
+
+// A comment opened at the start of a text that closes none runs to its end:
+// every block after it begins in another state, and the background goes
+// over the whole text. Against scanning it all at once as the background
+// does, block by block for the end states alone, what it costs is the
+// slicing and what it keeps to go on from an edit.
+void HighlightCases::openerToTheEnd()
+{
+    const QString name = QStringLiteral("11 \"<!--\" typed at the start of %1 that closes no comment: recoloured to the end")
+                             .arg(InputFiles::sizeText(m_inputs.largeBytes));
+    frmDocument *document = loadedDocument(m_inputs.uncommented, true);
+    if (!document || !untilSettled(document->rtfText->highlighter())) {
+        const Figure failed = Figure::failed(QStringLiteral("cannot load"));
+        m_table->addRatio(name, failed, failed, 1.5);
+        return;
+    }
+    RichTextBox *box = document->rtfText;
+    HtmlHighlighter *highlighter = box->highlighter();
+    box->setFocus();
+    const QString opener = QStringLiteral("<!--");
+    // The state the last block ends in once the comment runs to its end.
+    const HtmlScanner::State inComment = HtmlScanner::endState(u"<!-- x", HtmlScanner::Start);
+    Samples background, scratch;
+    bool typed = true;
+    for (int run = 0; run < m_options.runs && typed; ++run) {
+        // As the cases above do, its first character comes last.
+        box->moveCursor(QTextCursor::Start);
+        for (qsizetype i = 1; i < opener.size(); ++i)
+            typed = typed && typeCharacter(document, opener.at(i));
+        box->moveCursor(QTextCursor::Start);
+        typed = typed && untilSettled(highlighter);
+        QElapsedTimer clock;
+        clock.start();
+        typed = typed && typeCharacter(document, opener.front()) && untilSettled(highlighter);
+        background.add(milliseconds(clock));
+        if (typed && box->document()->lastBlock().userState() != inComment) {
+            background.fail(QStringLiteral("the comment did not reach the end"));
+            break;
+        }
+        scratch.add(statesFromScratch(box->document()));
+        typed = typed && backspace(document);
+        for (qsizetype i = 1; i < opener.size() && typed; ++i)
+            typed = Settle::typeKey(document->rtfText, Qt::Key_Delete, QString());
+        typed = typed && untilSettled(highlighter);
+    }
+    if (!typed)
+        background.fail(QStringLiteral("timed out"));
+    m_table->addRatio(name, Figure::median(background), Figure::median(scratch), 1.5,
+                      QStringLiteral("in the background; baseline: every end state at once, as the background scans"));
 }
 
 // The longest the window answers nothing while paging down through a long

@@ -23,6 +23,7 @@ private:
     void memory();
     void keystrokes();
     void typedOpener(const QString &opener, double keystrokeGoal);
+    void openerToTheEnd();
     void oneLine();
 
     frmDocument *freshDocument(bool highlighted);

@@ -167,7 +167,7 @@ private:
 class Document
 {
 public:
-    explicit Document(bool oneLine) : m_w(oneLine) {}
+    Document(bool oneLine, bool comments) : m_w(oneLine), m_comments(comments) {}
 
     QByteArray write(qint64 bytes)
     {
@@ -178,7 +178,8 @@ public:
         navigation();
         for (int chapter = 1; m_w.size() < bytes; ++chapter)
             this->chapter(chapter);
-        m_w.verbatim("<!-- end of the manual -->");
+        if (m_comments)
+            m_w.verbatim("<!-- end of the manual -->");
         m_w.closeAll();
         return m_w.take();
     }
@@ -253,8 +254,12 @@ private:
             table();
         if (m_random.chance(35))
             inlineScript(id);
-        if (m_random.chance(20))
-            m_w.verbatim("<!-- " + words(6) + " -->");
+        if (m_random.chance(20)) {
+            // The words are drawn either way, so that the rest stays the same.
+            const QByteArray comment = "<!-- " + words(6) + " -->";
+            if (m_comments)
+                m_w.verbatim(comment);
+        }
         m_w.close();
     }
 
@@ -379,6 +384,7 @@ private:
 
     Random m_random;
     Writer m_w;
+    bool m_comments;
 };
 
 } // namespace
@@ -387,12 +393,17 @@ namespace HtmlGenerator {
 
 QByteArray document(qint64 bytes)
 {
-    return Document(false).write(bytes);
+    return Document(false, true).write(bytes);
+}
+
+QByteArray uncommented(qint64 bytes)
+{
+    return Document(false, false).write(bytes);
 }
 
 QByteArray singleLine(qint64 bytes)
 {
-    return Document(true).write(bytes);
+    return Document(true, true).write(bytes);
 }
 
 } // namespace HtmlGenerator

@@ -14,6 +14,10 @@ namespace HtmlGenerator {
 // past that size.
 QByteArray document(qint64 bytes);
 
+// The same document with no comment in it, and so nothing that ends one:
+// a comment opened anywhere runs to its end.
+QByteArray uncommented(qint64 bytes);
+
 // The same kind of document written as a single line, the way minified pages
 // come: no line break at all.
 QByteArray singleLine(qint64 bytes);

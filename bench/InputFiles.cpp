@@ -25,6 +25,7 @@ InputFiles InputFiles::write(const QString &folder, double scale, QString *error
     const QDir dir(folder);
     InputFiles files;
     files.large = dir.filePath(QStringLiteral("large.html"));
+    files.uncommented = dir.filePath(QStringLiteral("uncommented.html"));
     files.oneLine = dir.filePath(QStringLiteral("one-line.html"));
     files.selection = dir.filePath(QStringLiteral("selection.html"));
     files.page = dir.filePath(QStringLiteral("page.html"));
@@ -38,8 +39,10 @@ InputFiles InputFiles::write(const QString &folder, double scale, QString *error
     const QByteArray oneLine = HtmlGenerator::singleLine(qint64(10 * MB * scale));
     files.selectionBytes = selection.size();
     files.oneLineBytes = oneLine.size();
-    if (!writeFile(files.large, large, error) || !writeFile(files.selection, selection, error)
-        || !writeFile(files.oneLine, oneLine, error) || !writeFile(files.page, page, error))
+    if (!writeFile(files.large, large, error)
+        || !writeFile(files.uncommented, HtmlGenerator::uncommented(qint64(50 * MB * scale)), error)
+        || !writeFile(files.selection, selection, error) || !writeFile(files.oneLine, oneLine, error)
+        || !writeFile(files.page, page, error))
         return {};
     return files;
 }

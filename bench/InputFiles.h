@@ -5,10 +5,11 @@
 // The files the cases open, written once into the work folder.
 struct InputFiles
 {
-    QString large;     // 50 MB of markup in lines of about 80 characters
-    QString oneLine;   // 10 MB of markup on a single line
-    QString selection; // 10 MB of markup in lines, for the clipboard's codec
-    QString page;      // a page of ordinary size for the browser
+    QString large;       // 50 MB of markup in lines of about 80 characters
+    QString uncommented; // the large one without its comments
+    QString oneLine;     // 10 MB of markup on a single line
+    QString selection;   // 10 MB of markup in lines, for the clipboard's codec
+    QString page;        // a page of ordinary size for the browser
     qint64 largeBytes = 0;
     qint64 oneLineBytes = 0;
     qint64 selectionBytes = 0;

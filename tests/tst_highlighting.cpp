@@ -129,6 +129,7 @@ private slots:
     void editFarAboveTheView_data();
     void editFarAboveTheView();
     void keystrokeLeavesTheRestToSlices();
+    void editWhileSlicesAreOnTheirWay();
     void openerRepaintsTheLinesBelow();
     void textStaysTheSame_data();
     void textStaysTheSame();
@@ -380,6 +381,28 @@ void tst_Highlighting::keystrokeLeavesTheRestToSlices()
     // Unclosed, it runs to the end of the text.
     const QTextBlock last = box->document()->lastBlock();
     QTextBlock before = last.previous();
+    box->highlighter()->colour(before, last);
+    QCOMPARE(colourAt(*box, before.position()), colourOf(*box, Kind::Comment));
+}
+
+// A keystroke at the start while the slices are still carrying a comment
+// down the text, one that leaves the first line ending as it did: the
+// slices must still go all the way, and the last line stays in the comment.
+void tst_Highlighting::editWhileSlicesAreOnTheirWay()
+{
+    const auto box = shownBox(pageOfLines(100000));
+    QVERIFY(box);
+    QTRY_VERIFY(box->highlighter()->isSettled());
+    box->setFocus();
+    QSignalSpy slices(box->highlighter(), &HtmlHighlighter::recoloured);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<!--"));
+    QVERIFY(slices.wait(5000));
+    QVERIFY(!box->highlighter()->isSettled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QTRY_VERIFY_WITH_TIMEOUT(box->highlighter()->isSettled(), 20000);
+    const QTextBlock last = box->document()->lastBlock();
+    const QTextBlock before = last.previous();
     box->highlighter()->colour(before, last);
     QCOMPARE(colourAt(*box, before.position()), colourOf(*box, Kind::Comment));
 }

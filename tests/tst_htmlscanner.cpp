@@ -1,5 +1,6 @@
 #include "platform/editor/HtmlScanner.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <vector>
@@ -45,6 +46,23 @@ Scanned scanInPieces(const QString &text, const QList<qsizetype> &cuts, bool sep
     return result;
 }
 
+// The state at each position of text, scanned whole: [i] is the state
+// before character i, [size] the state after all of them.
+QList<HtmlScanner::State> statesAlong(const QString &text, bool separators)
+{
+    QList<HtmlScanner::State> states{HtmlScanner::Start};
+    std::vector<Kind> kinds(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        states << HtmlScanner::scan(QStringView(text).mid(i, 1), states.last(), kinds.data() + i, separators);
+    return states;
+}
+
+HtmlScanner::State scanned(QStringView text, HtmlScanner::State state, bool separators)
+{
+    std::vector<Kind> kinds(size_t(text.size()));
+    return HtmlScanner::scan(text, state, kinds.data(), separators);
+}
+
 } // namespace
 
 class tst_HtmlScanner : public QObject
@@ -61,6 +79,10 @@ private slots:
     void separatorAsCharacter();
     void lineBreakBetweenPieces();
     void statesStayPositive();
+    void endStateOfEveryPiece_data() { kinds_data(); }
+    void endStateOfEveryPiece();
+    void endStateOfRandomCuts_data();
+    void endStateOfRandomCuts();
 };
 
 void tst_HtmlScanner::kinds_data()
@@ -199,6 +221,81 @@ void tst_HtmlScanner::statesStayPositive()
     const QString nested = QStringLiteral("<script>`${`${`${ {{{{ x");
     state = HtmlScanner::scan(nested, HtmlScanner::Start, std::vector<Kind>(size_t(nested.size())).data());
     QVERIFY(state >= 0);
+}
+
+// The end state alone, whatever piece of a snippet it is asked for and
+// whatever state the piece begins in there, is the one a scan returns: each
+// piece begins in the state the whole snippet is in at that place, and
+// pieces longer than eight characters are passed over eight at a time.
+void tst_HtmlScanner::endStateOfEveryPiece()
+{
+    QFETCH(QString, text);
+    const QString grouped = QString(text).replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    for (const QString &variant : {text, grouped}) {
+        for (const bool separators : {true, false}) {
+            const QList<HtmlScanner::State> states = statesAlong(variant, separators);
+            for (qsizetype from = 0; from <= variant.size(); ++from) {
+                for (qsizetype to = from; to <= variant.size(); ++to) {
+                    const QStringView piece = QStringView(variant).mid(from, to - from);
+                    const HtmlScanner::State state = states.at(from);
+                    QCOMPARE(HtmlScanner::endState(piece, state, separators), scanned(piece, state, separators));
+                }
+            }
+        }
+    }
+}
+
+// Texts made at random of the tokens that change the scanner's state, with
+// long runs of text between them, cut at random places: at each cut the
+// end state alone is the scan's.
+void tst_HtmlScanner::endStateOfRandomCuts_data()
+{
+    QTest::addColumn<QStringList>("tokens");
+    const QStringList markup{"<p a=\"b\">", "<a href='x' style", "</b>", "<!--", "--", "-->", "-", ">", "<",
+                             "<!DOCTYPE x", "<?php", "<![CDATA[", "]", "]]>", "&amp;", "&", "=", "\"", "'",
+                             "<img src=x alt=\"<>\">", " ", "\n", "\u2028", "/"};
+    const QStringList script{"<script>", "</script>", "</scr", "<", "/", "*", "*/", "/*", "//", "\"", "'",
+                             "`", "${", "$", "{", "}", "\\", "\n", "\u2028", "return", "x", " ", "=", "(", ")",
+                             "[", "]", "1.5", ".", "if", "Return", "/a[/]b/g"};
+    const QStringList style{"<style>", "</style>", "<p style=\"", "<p style='", "@media", "@font-face", "{",
+                            "}", ":", ";", "/*", "*/", "*", "/", "\"", "'", "\\", "\n", "\u2028", "#fff", "1.5em",
+                            "a.b", " ", "<", "x"};
+    const QStringList script2{"<script type=\"text/template\">", "<script type='module'>", "</script>", "<",
+                              "</", "/script>", "\n", "x"};
+    QTest::newRow("markup") << markup;
+    QTest::newRow("script") << script;
+    QTest::newRow("style") << style;
+    QTest::newRow("script types") << script2;
+    QTest::newRow("all of them") << markup + script + style + script2;
+}
+
+void tst_HtmlScanner::endStateOfRandomCuts()
+{
+    QFETCH(QStringList, tokens);
+    QRandomGenerator random(int(qHash(QString::fromLatin1(QTest::currentDataTag()))));
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        for (int i = 0, n = random.bounded(1, 60); i < n; ++i) {
+            text += tokens.at(random.bounded(int(tokens.size())));
+            if (random.bounded(4) == 0)
+                text += QString(random.bounded(1, 40), QChar(random.bounded(2) ? u'a' : u'\u00e9'));
+        }
+        const bool separators = random.bounded(2);
+        HtmlScanner::State full = HtmlScanner::Start;
+        HtmlScanner::State alone = HtmlScanner::Start;
+        for (qsizetype from = 0; from < text.size();) {
+            const qsizetype length = random.bounded(1, 50);
+            const QStringView piece = QStringView(text).mid(from, length);
+            full = scanned(piece, full, separators);
+            alone = HtmlScanner::endState(piece, alone, separators);
+            QCOMPARE(alone, full);
+            from += length;
+            if (random.bounded(8) == 0) {
+                full = HtmlScanner::lineBreak(full);
+                alone = HtmlScanner::lineBreak(alone);
+            }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_HtmlScanner)

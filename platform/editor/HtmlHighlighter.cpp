@@ -144,11 +144,16 @@ State HtmlHighlighter::startState(const QTextBlock &block) const
     const QTextBlock previous = block.previous();
     if (!previous.isValid())
         return HtmlScanner::Start;
-    int state = previous.userState();
-    if (state == Unknown)
+    return goOn(previous.userState(), BlockText::continuesLine(block));
+}
+
+// The state a block begins in, from the one the block before it ended in.
+State HtmlHighlighter::goOn(int previousState, bool continuesLine)
+{
+    if (previousState == Unknown)
         return HtmlScanner::Start;
-    state &= ~Edited;
-    return BlockText::continuesLine(block) ? state : HtmlScanner::lineBreak(state);
+    previousState &= ~Edited;
+    return continuesLine ? previousState : HtmlScanner::lineBreak(previousState);
 }
 
 State HtmlHighlighter::scanBlock(const QTextBlock &block, State start)
@@ -170,8 +175,12 @@ bool HtmlHighlighter::work(qint64 budgetNs, int untilBlock)
     QTextBlock block = m_document->findBlockByNumber(m_dirtyFrom);
     int number = m_dirtyFrom;
     bool startChanged = true;
+    // What the block before ended in, carried along rather than read again.
+    int previous = block.isValid() && block.previous().isValid() ? block.previous().userState() : Unknown;
     for (; block.isValid(); block = block.next(), ++number) {
         if (number >= untilBlock || clock.nsecsElapsed() > budgetNs) {
+            if (startChanged)
+                beginsOtherwise(block);
             m_dirtyFrom = number;
             return changedAny;
         }
@@ -182,18 +191,36 @@ bool HtmlHighlighter::work(qint64 budgetNs, int untilBlock)
                 m_dirtyFrom = m_document->blockCount();
                 return changedAny;
             }
+            previous = stored;
             continue;
         }
-        const State end = scanBlock(block, startState(block));
+        const BlockText::Marks marks = BlockText::marks(block);
+        const State start = number == 0 ? HtmlScanner::Start : goOn(previous, marks.continuesLine);
+        // Only the end state is kept: the colours of blocks come when they
+        // are shown.
+        const State end = HtmlScanner::endState(block.text(), start, marks.groupsLines);
         if (!known(stored))
             m_marked = std::max(m_marked - 1, 0);
         startChanged = stored == Unknown || (stored & ~Edited) != end;
         changedAny = changedAny || startChanged;
         block.setUserState(end);
+        previous = end;
     }
     m_dirtyFrom = number;
     m_marked = 0;
     return changedAny;
+}
+
+// The block begins in another state than the one its state was found
+// from; it is marked as an edited one is, so that it is scanned however the
+// work goes on: an edit above it meanwhile starts the work over from there,
+// and it could otherwise stop at a block that ends as it did before.
+void HtmlHighlighter::beginsOtherwise(QTextBlock block)
+{
+    if (!block.isValid() || !known(block.userState()))
+        return;
+    block.setUserState(block.userState() | Edited);
+    m_marked = std::min(m_marked + 1, AllMarked);
 }
 
 void HtmlHighlighter::runSlice()
@@ -236,10 +263,13 @@ bool HtmlHighlighter::colourBlocks(const QTextBlock &first, int lastNumber, int 
         // The first block whose state may be wrong, begun in a right state,
         // is now right, and so the slices need not scan it again.
         if (number == m_dirtyFrom) {
-            if (!known(block.userState()))
+            const int stored = block.userState();
+            if (!known(stored))
                 m_marked = std::max(m_marked - 1, 0);
             block.setUserState(end);
             ++m_dirtyFrom;
+            if (stored == Unknown || (stored & ~Edited) != end)
+                beginsOtherwise(block.next());
         }
         std::vector<HtmlScanner::Span> spans = HtmlScanner::spans(m_kinds.data(), int(m_kinds.size()));
         if (!colouring) {

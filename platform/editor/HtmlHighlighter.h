@@ -84,7 +84,9 @@ private:
     // Colours the blocks from first to the one numbered last that need it.
     bool colourBlocks(const QTextBlock &first, int lastNumber, int *from, int *to);
     void runSlice();
+    void beginsOtherwise(QTextBlock block);
     HtmlScanner::State startState(const QTextBlock &block) const;
+    static HtmlScanner::State goOn(int previousState, bool continuesLine);
     HtmlScanner::State scanBlock(const QTextBlock &block, HtmlScanner::State start);
     void clearColours();
 

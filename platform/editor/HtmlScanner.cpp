@@ -1,5 +1,7 @@
 #include "platform/editor/HtmlScanner.h"
 
+#include "platform/encoding/Utf16Scan.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -202,6 +204,9 @@ struct NameMatch
     }
 };
 
+// With kinds, every character gets its kind; without, only the state
+// matters, and runs of characters that cannot change it are passed over.
+template <bool WithKinds>
 class Machine
 {
 public:
@@ -227,6 +232,12 @@ public:
     {
         const qsizetype end = m_text.size();
         while (m_at < end) {
+            if constexpr (!WithKinds) {
+                m_at = pastInert();
+                passNames();
+                if (m_at >= end)
+                    break;
+            }
             const char16_t c = m_text[m_at].unicode();
             if ((m_embed == StyleAttrDq || m_embed == StyleAttrSq) && m_mode >= CssSelector
                 && c == (m_embed == StyleAttrDq ? u'"' : u'\'')) {
@@ -252,13 +263,124 @@ public:
 
 private:
     bool isBreak(char16_t c) const { return c == u'\n' || (m_separators && c == 0x2028); }
-    void put(Kind kind) { m_kinds[m_at++] = kind; }
+    void put(Kind kind)
+    {
+        if constexpr (WithKinds)
+            m_kinds[m_at] = kind;
+        ++m_at;
+    }
     // Gives the characters of the current token that lie in this text, up
     // to the current one, a kind decided only now.
     void recolour(qsizetype from, Kind kind)
     {
-        for (qsizetype i = std::max<qsizetype>(from, 0); i < m_at; ++i)
-            m_kinds[i] = kind;
+        if constexpr (WithKinds) {
+            for (qsizetype i = std::max<qsizetype>(from, 0); i < m_at; ++i)
+                m_kinds[i] = kind;
+        }
+    }
+
+    // The first character from the current one on that may change the
+    // state: the rest leave every part of it as it is, the end tag's match
+    // included, since they are not '<' and none has begun.
+    qsizetype pastInert() const
+    {
+        // Most characters of markup change the state, one at a time; a test
+        // of one bit spares them the search.
+        constexpr quint64 passable = 1ull << Data | 1ull << Comment | 1ull << Doctype | 1ull << Instruction
+            | 1ull << CData | 1ull << ValueDq | 1ull << ValueSq | 1ull << RawText | 1ull << JsLineComment
+            | 1ull << JsBlockComment | 1ull << JsString | 1ull << JsTemplate | 1ull << CssSelector
+            | 1ull << CssAtPrelude | 1ull << CssProperty | 1ull << CssString | 1ull << CssComment;
+        if (!((passable >> m_mode) & 1))
+            return m_at;
+        const bool element = m_embed == ScriptElement || m_embed == StyleElement;
+        if (element && m_endMatch != 0)
+            return m_at;
+        // In a style attribute its quote ends the CSS, in a style element
+        // the '<' of its end tag.
+        char16_t closer = u'<';
+        if (m_embed == StyleAttrDq)
+            closer = u'"';
+        else if (m_embed == StyleAttrSq)
+            closer = u'\'';
+        switch (m_mode) {
+        case Data:
+            return find({u'<'});
+        case Comment:
+            return m_sub == 0 ? find({u'-'}) : m_at;
+        case Doctype:
+        case Instruction:
+            return find({u'>'});
+        case CData:
+            return m_sub == 0 ? find({u']'}) : m_at;
+        case ValueDq:
+            return find({u'"'});
+        case ValueSq:
+            return find({u'\''});
+        case RawText:
+            return find({u'<'});
+        case JsLineComment:
+            // A U+2028 that breaks no line here is only read, as any other.
+            return find({u'\n', char16_t(0x2028), u'<'});
+        case JsBlockComment:
+            return m_sub == 0 ? find({u'*', u'<'}) : m_at;
+        case JsString:
+            return m_sub & 2 ? m_at : find({u'\\', (m_sub & 1) ? u'\'' : u'"', u'\n', char16_t(0x2028), u'<'});
+        case JsTemplate:
+            return m_sub != 0 ? m_at : find({u'\\', u'`', u'$', u'<'});
+        case CssSelector:
+            return find({u'{', u'}', u'/', u'@', u'"', u'\'', closer});
+        case CssAtPrelude:
+            return find({u';', u'{', u'/', u'"', u'\'', closer});
+        case CssProperty:
+            return find({u':', u'}', u'/', closer});
+        case CssString:
+            return m_sub & 2 ? m_at
+                             : find({u'\\', (m_sub & 1) ? u'\'' : u'"', u'\n', char16_t(0x2028), closer});
+        case CssComment:
+            return m_sub & 1 ? m_at : find({u'*', closer});
+        default:
+            return m_at;
+        }
+    }
+    // The names of tags and attributes, and the spaces between them, in one
+    // go up to the character that ends them, which is left to the machine.
+    void passNames()
+    {
+        if (m_embed != NoEmbed)
+            return;
+        const qsizetype end = m_text.size();
+        switch (m_mode) {
+        case TagName:
+            for (; m_at < end; ++m_at) {
+                const char16_t c = m_text[m_at].unicode();
+                if (isSpace(c) || c == u'/' || c == u'>')
+                    return;
+                if (m_sub == 0)
+                    m_aux = NameMatch::step(m_aux, c, "script", "style");
+            }
+            return;
+        case AttrName:
+            for (; m_at < end; ++m_at) {
+                const char16_t c = m_text[m_at].unicode();
+                if (isSpace(c) || c == u'/' || c == u'>' || c == u'=')
+                    return;
+                m_aux = NameMatch::step(m_aux, c, "type", "style");
+            }
+            return;
+        case InTag:
+            while (m_at < end && isSpace(m_text[m_at].unicode()))
+                ++m_at;
+            return;
+        default:
+            return;
+        }
+    }
+
+    template <std::size_t Count>
+    qsizetype find(const char16_t (&units)[Count]) const
+    {
+        const char16_t *const begin = m_text.utf16();
+        return Utf16Scan::findAny(begin + m_at, begin + m_text.size(), units) - begin;
     }
     QChar peek(qsizetype offset) const
     {
@@ -922,7 +1044,14 @@ private:
 
 HtmlScanner::State HtmlScanner::scan(QStringView text, State state, Kind *kinds, bool separatorsBreakLines)
 {
-    Machine machine(state, text, kinds, separatorsBreakLines);
+    Machine<true> machine(state, text, kinds, separatorsBreakLines);
+    machine.run();
+    return machine.pack();
+}
+
+HtmlScanner::State HtmlScanner::endState(QStringView text, State state, bool separatorsBreakLines)
+{
+    Machine<false> machine(state, text, nullptr, separatorsBreakLines);
     machine.run();
     return machine.pack();
 }

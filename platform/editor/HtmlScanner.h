@@ -51,6 +51,9 @@ public:
     // and returns the state after it. '\n' breaks lines, and so does U+2028
     // where separatorsBreakLines says so, as in a block that groups lines.
     static State scan(QStringView text, State state, Kind *kinds, bool separatorsBreakLines = true);
+    // The state scan() would return, the kinds left untold: far quicker, for
+    // keeping the states of text that is not shown up to date.
+    static State endState(QStringView text, State state, bool separatorsBreakLines = true);
     // The state after a line break that lies between two pieces.
     static State lineBreak(State state);
     // The runs of one kind other than Plain.
