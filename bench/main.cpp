@@ -91,6 +91,10 @@ BenchOptions parseOptions(int argc, char *argv[])
 void prepareEnvironment(const QString &workDir)
 {
     const QDir dir(workDir);
+    // A run leaves its documents' recovery snapshots behind as a crash
+    // would, and the next run in the same folder would be offered them and
+    // wait on that question.
+    QDir(dir.filePath(QStringLiteral("state"))).removeRecursively();
     dir.mkpath(QStringLiteral("config"));
     dir.mkpath(QStringLiteral("runtime"));
     dir.mkpath(QStringLiteral("state"));
