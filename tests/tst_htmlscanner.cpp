@@ -130,6 +130,11 @@ void tst_HtmlScanner::kinds_data()
     row("style end inside a CSS string", "<style>a { content: \"</style>\"; }</style>x",
         "tttttttl...ppppppp..stttttttt....tttttttt.");
     row("style attribute", "<p style=\"color: red; width: 10px\">t</p>", "tt.nnnnn.vppppp..uuu..ppppp..9999vt.tttt");
+    // Where lines share a block, the break between them ends a word too.
+    row("script: words at the ends of lines", "<script>x = y\nif\nreturn\n/a/</script>",
+        "tttttttt......kk.kkkkkk.rrrttttttttt");
+    row("style: an at-rule at the end of a line", "<style>@media\nscreen { a { b: c } }</style>",
+        "tttttttaaaaaa.uuuuuu...l...p..u....tttttttt");
     row("unclosed comment to the end", "<!-- open", "ccccccccc");
     row("unclosed string to the end", "<script>\"abc", "ttttttttssss");
 }
@@ -286,6 +291,12 @@ void tst_HtmlScanner::endStateOfRandomCuts()
         for (qsizetype from = 0; from < text.size();) {
             const qsizetype length = random.bounded(1, 50);
             const QStringView piece = QStringView(text).mid(from, length);
+            if (separators) {
+                // Read from the file, the lines of a block are parted by
+                // '\n'; in the document, by U+2028.
+                const QString grouped = piece.toString().replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+                QCOMPARE(HtmlScanner::endState(grouped, alone, true), scanned(piece, full, true));
+            }
             full = scanned(piece, full, separators);
             alone = HtmlScanner::endState(piece, alone, separators);
             QCOMPARE(alone, full);

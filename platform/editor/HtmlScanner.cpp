@@ -56,9 +56,16 @@ char16_t lower(char16_t c)
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
+// Beyond ASCII, any character may be part of a word but U+2028, which is
+// space here, and a line break where lines share a block.
+bool isWordBeyondAscii(char16_t c)
+{
+    return c >= 0x80 && c != 0x2028;
+}
+
 bool isIdentStart(char16_t c)
 {
-    return isAsciiLetter(c) || c == u'_' || c == u'$' || c >= 0x80;
+    return isAsciiLetter(c) || c == u'_' || c == u'$' || isWordBeyondAscii(c);
 }
 
 bool isIdentPart(char16_t c)
@@ -68,7 +75,7 @@ bool isIdentPart(char16_t c)
 
 bool isCssWordChar(char16_t c)
 {
-    return isAsciiLetter(c) || isDigit(c) || c == u'-' || c == u'_' || c == u'#' || c >= 0x80;
+    return isAsciiLetter(c) || isDigit(c) || c == u'-' || c == u'_' || c == u'#' || isWordBeyondAscii(c);
 }
 
 bool equalsLower(QStringView text, const char *ascii)
