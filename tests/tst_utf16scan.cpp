@@ -16,6 +16,7 @@ private slots:
     void copyReplacing();
     void count_data();
     void count();
+    void countsPastWhatALaneHolds();
 };
 
 namespace {
@@ -111,6 +112,18 @@ void tst_Utf16Scan::count()
         if (length > 1)
             QCOMPARE(qsizetype(Utf16Scan::count(data + 1, data + length - 1, u'{')), text.mid(1, length - 2).count(u'{'));
     }
+}
+
+// Counts are kept in 16-bit lanes along the way: a text with more finds than
+// one lane holds must not wrap around.
+void tst_Utf16Scan::countsPastWhatALaneHolds()
+{
+    const qsizetype length = 8 * 0x10000 * 2 + 13;
+    QString text(length, u'{');
+    text[length / 2] = u'a';
+    const auto *data = reinterpret_cast<const char16_t *>(text.constData());
+    QCOMPARE(qsizetype(Utf16Scan::count(data, data + length, u'{')), length - 1);
+    QCOMPARE(qsizetype(Utf16Scan::count(data + 3, data + length, u'a')), 1);
 }
 
 QTEST_APPLESS_MAIN(tst_Utf16Scan)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -44,9 +45,21 @@ inline std::size_t count(const char16_t *from, const char16_t *to, char16_t unit
     std::size_t found = 0;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi16(short(unit));
-    for (; to - from >= 8; from += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-        found += unsigned(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(eight, wanted))))) / 2;
+    // Each of eight lanes counts its own finds, as the sum of the all-ones
+    // masks taken away; a lane is emptied before it could overflow. A bit
+    // count of each mask would be a library call where the processor's own
+    // instruction is not assumed.
+    while (to - from >= 8) {
+        const std::size_t steps = std::min<std::size_t>(std::size_t(to - from) / 8, 0xFFFF);
+        __m128i lanes = _mm_setzero_si128();
+        for (std::size_t i = 0; i < steps; ++i, from += 8) {
+            const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+            lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(eight, wanted));
+        }
+        alignas(16) unsigned short counts[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(counts), lanes);
+        for (const unsigned short lane : counts)
+            found += lane;
     }
 #endif
     for (; from != to; ++from)
