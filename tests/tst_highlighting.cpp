@@ -105,6 +105,21 @@ bool paintedNear(RichTextBox &box, int position, const QColor &colour, bool onSc
     return false;
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every block's end state, as the highlighter keeps it.
+std::vector<HtmlScanner::State> blockStates(const QTextDocument *document)
+{
+    std::vector<HtmlScanner::State> states;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        states.push_back(block.userState());
+    return states;
+}
+
 // The first character that is painted.
 int firstShown(const RichTextBox &box)
 {
@@ -126,6 +141,9 @@ private slots:
     void coloursStayWithTheirCharacters();
     void stateAcrossCutPieces();
     void stateAcrossGroupedLines();
+    void loadedStatesAreTheSlicesOwn_data();
+    void loadedStatesAreTheSlicesOwn();
+    void largeFileComesInColoured();
     void editFarAboveTheView_data();
     void editFarAboveTheView();
     void keystrokeLeavesTheRestToSlices();
@@ -321,6 +339,82 @@ void tst_Highlighting::stateAcrossGroupedLines()
     QVERIFY(!colourAt(*box, model->lineStart(15)).isValid());
 }
 
+void tst_Highlighting::loadedStatesAreTheSlicesOwn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("groupingFrom");
+    const QString page = QStringLiteral("<!DOCTYPE html>\n<style>\np { color: red }\n/* a\nb */\n</style>\n"
+                                        "<script>\nvar s = 'x';\n/* still\nin it\n*/ if (s) {}\n`a\nb`\n"
+                                        "</script>\n<p title=\"x\ny\">a &amp; b<!-- c\nd\ne -->\n");
+    const QString longLine = QStringLiteral("<p>") + QString(150, u'a') + QStringLiteral("<!-- ")
+                             + QString(200, u'b') + QStringLiteral(" --><b class=x>") + QString(150, u'c')
+                             + QStringLiteral("<script>x = 1; // ") + QString(200, u'd')
+                             + QStringLiteral(" if (x) {}</script>\n");
+    QTest::newRow("lines grouped") << page.repeated(6) << qsizetype(0);
+    QTest::newRow("a line to a block") << page.repeated(6) << std::numeric_limits<qsizetype>::max();
+    QTest::newRow("long lines cut") << (longLine + page).repeated(3) << qsizetype(0);
+    QTest::newRow("long lines cut, not grouped") << (longLine + page).repeated(3)
+                                                 << std::numeric_limits<qsizetype>::max();
+    // Its own U+2028 is a character, which ends no line comment.
+    QTest::newRow("line separators of its own")
+        << QStringLiteral("<script>// a\u2028if (x) {}\nvar y;\n</script>\n").repeated(10) + page << qsizetype(0);
+    QTest::newRow("no line break at the end") << page + QStringLiteral("<!-- x") << qsizetype(0);
+    QTest::newRow("empty") << QString() << qsizetype(0);
+}
+
+// The states a load finds beside the filling are those the slices find
+// when they go through the same text after it is in, block for block.
+void tst_Highlighting::loadedStatesAreTheSlicesOwn()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, groupingFrom);
+    BlockLimits limits;
+    limits.groupingFrom = groupingFrom;
+    limits.linesPerBlock = 4;
+    limits.longestBlock = 64;
+    RichTextBox box;
+    box.model()->setLimits(limits);
+    box.setPlainText(text);
+    box.highlighter()->settle();
+    QVERIFY(box.document()->blockCount() > (text.isEmpty() ? 0 : 4));
+    const bool lineSeparators = text.contains(QChar::LineSeparator);
+    QCOMPARE(HtmlHighlighter::loadedStates(text, lineSeparators, limits), blockStates(box.document()));
+}
+
+// A file large enough to come in a step at a time is coloured all through
+// once it is in, with the states the slices would have found.
+void tst_Highlighting::largeFileComesInColoured()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray bytes = "<!DOCTYPE html>\n<script>\n";
+    for (int i = 0; i < 12000; ++i)
+        bytes += "var s" + QByteArray::number(i) + " = 'a'; /* b\n c */\n";
+    bytes += "</script>\n<!--\n";
+    for (int i = 0; i < 12000; ++i)
+        bytes += "<p class=x>line " + QByteArray::number(i) + " &amp; more</p>\n";
+    const QString path = dir.filePath(QStringLiteral("large.html"));
+    QVERIFY(writeFile(path, bytes));
+
+    RichTextBox box;
+    box.resize(500, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(path).ok);
+    QVERIFY(box.highlighter()->isSettled());
+    // And the screen shows it so, though no slice came to repaint it.
+    QTRY_VERIFY(paintedNear(box, 2, colourOf(box, Kind::Doctype), true));
+    const std::vector<HtmlScanner::State> loaded = blockStates(box.document());
+    box.highlighter()->setEnabled(false);
+    box.highlighter()->setEnabled(true);
+    box.highlighter()->settle();
+    QCOMPARE(loaded, blockStates(box.document()));
+    // The comment opened near the end runs on to it.
+    const QTextBlock last = box.document()->lastBlock();
+    box.highlighter()->colour(last.previous(), last);
+    QCOMPARE(colourAt(box, last.previous().position() + 1), colourOf(box, Kind::Comment));
+}
+
 void tst_Highlighting::editFarAboveTheView_data()
 {
     QTest::addColumn<QString>("before");
@@ -442,10 +536,7 @@ void tst_Highlighting::textStaysTheSame()
     for (int i = 0; i < 2000; ++i)
         bytes += "<p class=x>caf\xc3\xa9 &amp; line " + QByteArray::number(i) + "</p>\r\n";
     const QString path = dir.filePath(QStringLiteral("in.html"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    QVERIFY(writeFile(path, bytes));
 
     RichTextBox box;
     box.setHighlighting(highlighting);

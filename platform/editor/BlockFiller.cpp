@@ -8,15 +8,17 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <atomic>
 
-namespace {
-
-bool groupsLines(const QString &text, bool lineSeparators, const BlockLimits &limits)
+bool BlockFiller::groupsLines(QStringView text, bool lineSeparators, const BlockLimits &limits)
 {
     return text.size() >= limits.groupingFrom && !lineSeparators;
 }
 
-} // namespace
+BlockSplitter BlockFiller::splitter(QStringView text, bool groups, const BlockLimits &limits)
+{
+    return BlockSplitter(text, groups ? limits.linesPerBlock : 1, limits.longestBlock);
+}
 
 BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparators, const BlockLimits &limits,
                          bool origins, std::vector<LineIndex::Block> *made)
@@ -25,9 +27,9 @@ BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparat
     , m_groupsText(m_grouped)
     , m_origins(origins)
     , m_made(made)
-    , m_splitter(m_text, m_groupsText ? limits.linesPerBlock : 1, limits.longestBlock)
+    , m_splitter(splitter(m_text, m_groupsText, limits))
     , m_cursor(document)
-    , m_releasesSpent(m_text.isDetached())
+    , m_releasesSpent(true)
 {
     m_cursor.setBlockFormat(BlockText::format(m_grouped, false));
 }
@@ -39,7 +41,7 @@ BlockFiller::BlockFiller(const QTextCursor &cursor, QString text, bool grouped, 
     , m_groupsText(groups)
     , m_origins(false)
     , m_made(nullptr)
-    , m_splitter(m_text, m_groupsText ? limits.linesPerBlock : 1, limits.longestBlock)
+    , m_splitter(splitter(m_text, m_groupsText, limits))
     , m_cursor(cursor)
 {
     m_cursor.clearSelection();
@@ -106,6 +108,11 @@ void BlockFiller::releaseSpent()
     const qsizetype spent = m_runStart;
     if ((spent - m_released) * qsizetype(sizeof(QChar)) < PageAdvice::ReleaseWorthwhile)
         return;
+    // Another holder may still read all of it; one that let go on another
+    // thread read what it read before it did.
+    if (!m_text.isDetached())
+        return;
+    std::atomic_thread_fence(std::memory_order_acquire);
     PageAdvice::release(m_text.constData(), spent * qsizetype(sizeof(QChar)));
     m_released = spent;
 }

@@ -31,6 +31,11 @@ public:
     // own, and groups tells whether lines share blocks.
     BlockFiller(const QTextCursor &cursor, QString text, bool grouped, bool groups, const BlockLimits &limits);
 
+    // How a whole text loaded into an empty document is cut into blocks:
+    // whether its lines share blocks, and the splitter that cuts them.
+    static bool groupsLines(QStringView text, bool lineSeparators, const BlockLimits &limits);
+    static BlockSplitter splitter(QStringView text, bool groups, const BlockLimits &limits);
+
     bool atEnd() const { return m_splitter.atEnd(); }
     // Adds the blocks that hold about the next this many characters.
     void fill(qsizetype characters);
@@ -64,8 +69,9 @@ private:
     QString m_run;
     bool m_first = true;
     bool m_lastContinues = false;
-    // Into an empty document, a text that no one else holds gives back the
-    // memory of what the document already has (see PageAdvice::release).
-    bool m_releasesSpent = false;
+    // Into an empty document, the text gives back the memory of what the
+    // document already has (see PageAdvice::release), from the time no one
+    // else holds it.
+    const bool m_releasesSpent = false;
     qsizetype m_released = 0;
 };

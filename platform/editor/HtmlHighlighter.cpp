@@ -1,5 +1,6 @@
 #include "platform/editor/HtmlHighlighter.h"
 
+#include "platform/editor/BlockFiller.h"
 #include "platform/editor/BlockText.h"
 
 #include <QElapsedTimer>
@@ -126,6 +127,38 @@ void HtmlHighlighter::changed(int position, int removed, int added)
         }
     }
     m_slices.start();
+}
+
+std::vector<State> HtmlHighlighter::loadedStates(QStringView text, bool lineSeparators, const BlockLimits &limits)
+{
+    const bool groups = BlockFiller::groupsLines(text, lineSeparators, limits);
+    BlockSplitter splitter = BlockFiller::splitter(text, groups, limits);
+    std::vector<State> states;
+    // The lines of a block are still parted by '\n' here, where the document
+    // has U+2028; the scanner reads the two alike in a block that groups lines.
+    for (State end = HtmlScanner::Start; !splitter.atEnd();) {
+        const BlockSplitter::Block block = splitter.next();
+        const State start = states.empty() ? HtmlScanner::Start : goOn(end, block.continuesLine);
+        end = HtmlScanner::endState(block.text, start, groups);
+        states.push_back(end);
+    }
+    return states;
+}
+
+bool HtmlHighlighter::adoptStates(const std::vector<State> &states)
+{
+    if (!m_enabled || qsizetype(states.size()) != m_document->blockCount())
+        return false;
+    auto state = states.begin();
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next())
+        block.setUserState(*state++);
+    m_dirtyFrom = m_document->blockCount();
+    m_marked = 0;
+    m_slices.stop();
+    // What was painted while the text came in was painted without colours.
+    emit recoloured();
+    emit settledDown();
+    return true;
 }
 
 bool HtmlHighlighter::isSettled() const

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+struct BlockLimits;
 class QTextBlock;
 class QTextDocument;
 
@@ -46,6 +47,15 @@ public:
     // colour() left them; none when it has not coloured the block since its
     // text or the colours last changed.
     const std::vector<HtmlScanner::Span> &spans(const QTextBlock &block) const;
+
+    // The end state of every block that loading text into an empty document
+    // makes of it (see BlockFiller), in their order, as the slices would find
+    // them: a load can find them on another thread while it fills.
+    static std::vector<HtmlScanner::State> loadedStates(QStringView text, bool lineSeparators,
+                                                        const BlockLimits &limits);
+    // Takes the states loadedStates gave for the text just loaded; false,
+    // and nothing taken, when they are not one for each block.
+    bool adoptStates(const std::vector<HtmlScanner::State> &states);
 
     // Every block's state is known, or none is wanted.
     bool isSettled() const;

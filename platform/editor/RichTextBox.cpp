@@ -34,6 +34,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <future>
+#include <system_error>
+
 namespace {
 
 // A text longer than this goes into the control a step at a time, with a
@@ -534,6 +537,21 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
     const auto *units = reinterpret_cast<const char16_t *>(text.constData());
     m_panels->lineNumbers()->expectLines(int(Utf16Scan::count(units, units + text.size(), u'\n')) + 1);
     QTextDocument *document = this->document();
+    // A large text's states are found on another thread while it goes in,
+    // so that no slices go through it all once it is in. That thread lets go
+    // of the text as soon as it is done, so that the load can give back its
+    // pages.
+    std::future<std::vector<HtmlScanner::State>> states;
+    if (stepwise && text.size() > StepwiseLength && m_highlighter->isEnabled()) {
+        try {
+            states = std::async(std::launch::async, [shared = text, lineSeparators, limits = m_model->limits()]() mutable {
+                const QString text = std::move(shared);
+                return HtmlHighlighter::loadedStates(text, lineSeparators, limits);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the slices find the states afterwards.
+        }
+    }
     // The steps between two paints make one edit, so that the control lays
     // out and measures the text once for them all.
     const bool filled = m_model->load(std::move(text), lineSeparators, origins, stepwise ? StepwiseLength : std::numeric_limits<qsizetype>::max(),
@@ -552,6 +570,8 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
     m_typing->reset();
     m_loading = false;
     m_highlighter->setSuspended(false);
+    if (states.valid())
+        m_highlighter->adoptStates(states.get());
     return true;
 }
 
