@@ -14,7 +14,12 @@ person waits for it, and printed as one table.
   answering. Peak memory is VmHWM at idle, over VmRSS just before Return.
 
 Idle is the start of the first stretch of QUIET seconds in which the process
-and its threads used less than QUIET_CPU_MS of processor time.
+and its threads used less than QUIET_CPU_MS of processor time. While an open
+is timed, the stretch may also hold what answering the pings costs the
+program: its processor time per second with the dialog open and the pings
+coming, the median of stretches over PING_COST_S before Return. Without
+that allowance the pings alone come near QUIET_CPU_MS, and idle is found
+late by chance.
 
 The sides of a case take turns in each round, so that what else the machine
 does falls on all of them alike; each figure is the median over the rounds.
@@ -38,6 +43,7 @@ QUIET = 0.3
 QUIET_CPU_MS = 5.0
 SAMPLE = 0.004
 PING_MS = 20
+PING_COST_S = 1.5
 MB = 1024 * 1024
 
 
@@ -103,11 +109,14 @@ def memory_kb(pid, key):
     raise RuntimeError(f"no {key} for process {pid}")
 
 
-def wait_idle(process, start, ready=lambda t: True, timeout=300.0, cpu_at_start=None):
+def wait_idle(process, start, ready=lambda t: True, timeout=300.0, cpu_at_start=None, allowance_ms_per_s=0.0):
     """The time at which the process fell idle after start, once ready(t)
     holds for that time and it has done some work since start. The work is
     counted from cpu_at_start, the processor time read at start, when it is
-    known: on a busy machine the first sample here may come after all of it."""
+    known: on a busy machine the first sample here may come after all of it.
+    A quiet stretch may use allowance_ms_per_s more, for what it is known to
+    do while idle."""
+    quiet_ms = QUIET_CPU_MS + allowance_ms_per_s * QUIET
     cpu_time = CpuTime(process.pid)
     samples = []
     first = cpu_at_start
@@ -124,7 +133,7 @@ def wait_idle(process, start, ready=lambda t: True, timeout=300.0, cpu_at_start=
                 first = used
             while candidate < len(samples) and now - samples[candidate][0] >= QUIET:
                 t, cpu = samples[candidate]
-                if t >= start and cpu - first > QUIET_CPU_MS and used - cpu < QUIET_CPU_MS and ready(t):
+                if t >= start and cpu - first > QUIET_CPU_MS and used - cpu < quiet_ms and ready(t):
                     return t
                 candidate += 1
         time.sleep(SAMPLE)
@@ -199,10 +208,11 @@ def open_end_to_end(desktop, maps, path, maximized):
         pinger = Pinger(desktop, main)
         recorder = record(launch.process.pid, path, maximized)
         time.sleep(0.05)
+        ping_cost = ping_cost_ms_per_s(launch.process.pid)
         cpu_before = CpuTime(launch.process.pid).ms()
         start = time.monotonic()
         desktop.run(["xdotool", "key", "Return"], check=True)
-        idle = wait_idle(launch.process, start, cpu_at_start=cpu_before)
+        idle = wait_idle(launch.process, start, cpu_at_start=cpu_before, allowance_ms_per_s=ping_cost)
         if recorder:
             recorder.send_signal(signal.SIGINT)
             recorder.wait(timeout=60)
@@ -215,10 +225,23 @@ def open_end_to_end(desktop, maps, path, maximized):
         editor.no_dialog()
         if maximized:
             editor.wait_caption(str(path))
-        return launch, {"open": (idle - start) * 1000, "ping": longest,
+        return launch, {"open": (idle - start) * 1000, "ping": longest, "pingCost": ping_cost,
                         "peak": (peak - before) / 1024, "peakTotal": peak / 1024}
     finally:
         launch.stop()
+
+
+def ping_cost_ms_per_s(pid):
+    """Processor time the idle program uses a second, pings answered: the
+    median of stretches as long as a quiet one, so that a caret blink or what
+    typing left does not count for it."""
+    cpu_time = CpuTime(pid)
+    rates = []
+    for _ in range(round(PING_COST_S / QUIET)):
+        first, since = cpu_time.ms(), time.monotonic()
+        time.sleep(QUIET)
+        rates.append((cpu_time.ms() - first) / (time.monotonic() - since))
+    return statistics.median(rates)
 
 
 def record(pid, path, maximized):
@@ -381,12 +404,14 @@ def main():
         table.info(f"{name}: Return until idle, vs read", get("open"), get("read"),
                    note="baseline: read + decode")
         table.limit(f"{name}: longest unanswered ping", get("ping"), 100, note=f"ping every {PING_MS} ms")
+        table.info(f"{name}: idle with pings", get("pingCost"), None, unit="ms/s",
+                   note="allowed for in a quiet stretch")
         if key == largest:
             onDisk = [sizes[key] / MB]
             table.ratio(f"{name}: peak memory over start", get("peak"), onDisk, 4, unit="MB",
                         note=f"baseline: size on disk; peak in all {statistics.median(get('peakTotal')):.0f} MB")
     print(f"Vellumark end to end: input sizes x{ARGS.scale:g}, {ARGS.runs} rounds, idle after {QUIET:g} s "
-          f"under {QUIET_CPU_MS:g} ms CPU; load average {load_before[0]:.2f} before, {load_after[0]:.2f} after, "
+          f"under {QUIET_CPU_MS:g} ms CPU (opens: and what the pings cost); load average {load_before[0]:.2f} before, {load_after[0]:.2f} after, "
           f"{os.cpu_count()} cores\n")
     sys.stdout.write(table.text())
     if not ARGS.work:
