@@ -6,7 +6,9 @@ person waits for it, and printed as one table.
   window shown empty (bench_mainwindow), and how often the main window was
   mapped meanwhile.
 - Open: File > Open through the real dialog, the path typed and Return
-  pressed, until the program is idle; in a document window of the default
+  pressed (sent from here through XTest, so that the clock starts as the key
+  goes to the X server, not while a program that sends it starts), until the
+  program is idle; in a document window of the default
   size and a maximized one. Baselines from the same round: the in-process
   open of the same file (bench_probe open) and reading plus decoding it
   (bench_readfile). While it loads, the main window gets a _NET_WM_PING
@@ -26,6 +28,7 @@ does falls on all of them alike; each figure is the median over the rounds.
 """
 
 import argparse
+import ctypes
 import os
 import shutil
 import signal
@@ -142,6 +145,42 @@ def wait_idle(process, start, ready=lambda t: True, timeout=300.0, cpu_at_start=
 
 # -- the X side ----------------------------------------------------------------
 
+class KeySender:
+    """Presses keys through the X server's XTest extension, as xdotool does,
+    but from this process: starting xdotool takes 20 to 80 ms, which would
+    count as the program's."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {display}")
+
+    def keycode(self, name):
+        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+        if not code:
+            raise RuntimeError(f"no key for {name}")
+        return code
+
+    def press(self, code):
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XFlush(self.display)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
 class Pinger:
     def __init__(self, desktop, window):
         self.process = subprocess.Popen([str(program("bench_xwatch")), "ping", window, str(PING_MS)],
@@ -209,9 +248,14 @@ def open_end_to_end(desktop, maps, path, maximized):
         recorder = record(launch.process.pid, path, maximized)
         time.sleep(0.05)
         ping_cost = ping_cost_ms_per_s(launch.process.pid)
-        cpu_before = CpuTime(launch.process.pid).ms()
-        start = time.monotonic()
-        desktop.run(["xdotool", "key", "Return"], check=True)
+        keys = KeySender(desktop.environment()["DISPLAY"])
+        try:
+            enter = keys.keycode("Return")
+            cpu_before = CpuTime(launch.process.pid).ms()
+            start = time.monotonic()
+            keys.press(enter)
+        finally:
+            keys.close()
         idle = wait_idle(launch.process, start, cpu_at_start=cpu_before, allowance_ms_per_s=ping_cost)
         if recorder:
             recorder.send_signal(signal.SIGINT)
