@@ -48,6 +48,25 @@ struct Seen
     int numbersWidth = -1;
 };
 
+// Whether the screen shows anything but the widget's background in the
+// part of it given.
+bool showsAnything(QWidget *widget, const QRect &part)
+{
+    const QPoint at = widget->mapTo(widget->window(), part.topLeft());
+    const QImage shown = widget->screen()
+                             ->grabWindow(widget->window()->winId(), at.x(), at.y(), part.width(), part.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const int background = qGray(widget->palette().color(QPalette::Window).rgb());
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (std::abs(qGray(shown.pixel(x, y)) - background) > 60)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_LoadProgress : public QObject
@@ -57,6 +76,7 @@ class tst_LoadProgress : public QObject
 private slots:
     void cleanup();
     void largeFileShowsProgress();
+    void numbersShowOnceTheFileIsIn();
     void smallFileLoadsAtOnce();
     void windowClosedDuringLoad();
     void windowAnswersWhileTheFileIsRead();
@@ -128,6 +148,28 @@ void tst_LoadProgress::largeFileShowsProgress()
     QVERIFY(!document->rtfText->document()->isUndoAvailable());
     QCOMPARE(messages.shown.size(), 0);
 }
+
+// The line numbers are painted without numbers while the file comes in; a
+// part of them uncovered once it is in, as where the load's bar was, must
+// not leave the rest so.
+void tst_LoadProgress::numbersShowOnceTheFileIsIn()
+{
+    const QString path = m_dir.filePath(QStringLiteral("large.html"));
+    QVERIFY(TestSupport::writeBytes(path, largePage()));
+    RichTextBox box;
+    box.resize(400, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto *numbers = box.findChild<QWidget *>(QStringLiteral("picLineNumbers"));
+    QVERIFY(numbers);
+    connect(&box, &RichTextBox::loadProgress, numbers, qOverload<>(&QWidget::repaint));
+    QVERIFY(box.LoadFile(path).ok);
+    const QRect top(0, 0, numbers->width(), 20);
+    QVERIFY(!showsAnything(numbers, top));
+    numbers->repaint(QRect(0, numbers->height() - 20, numbers->width(), 20));
+    QTRY_VERIFY(showsAnything(numbers, top));
+}
+
 
 void tst_LoadProgress::smallFileLoadsAtOnce()
 {

@@ -64,6 +64,12 @@ void LineNumberMargin::expectLines(int count)
     }
 }
 
+void LineNumberMargin::textLoaded()
+{
+    m_looks = Looks();
+    m_check.start();
+}
+
 void LineNumberMargin::check()
 {
     if (m_box->isLoading())
@@ -81,10 +87,10 @@ void LineNumberMargin::check()
     const Looks looks{m_box->model()->lineCount(), m_box->firstVisibleBlock().blockNumber(),
                       qRound(m_box->contentOffset().y()), caretLine, caretBlock.blockNumber(),
                       caretBlock.layout() ? caretBlock.layout()->lineCount() : 0, m_box->viewport()->height()};
-    if (looks == m_looks)
+    if (looks == m_looks && !m_blank)
         return;
     m_looks = looks;
-    if (visibleNumbers() != m_painted || caretLine != m_paintedCaret)
+    if (m_blank || visibleNumbers() != m_painted || caretLine != m_paintedCaret)
         update();
 }
 
@@ -125,8 +131,18 @@ void LineNumberMargin::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
-    if (m_box->isLoading())
+    if (m_box->isLoading()) {
+        m_blank = true;
         return;
+    }
+    if (m_blank) {
+        // A part uncovered once the text is in, as where the load's bar
+        // was, would leave the rest without numbers.
+        if (event->rect().contains(rect()))
+            m_blank = false;
+        else
+            update();
+    }
     const int caretLine = m_box->model()->lineOf(m_box->textCursor().position()) + 1;
     m_painted = visibleNumbers();
     m_paintedCaret = caretLine;

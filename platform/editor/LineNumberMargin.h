@@ -21,6 +21,9 @@ public:
     // its width now, while the document is empty, because a new width once
     // the text is in lays out every block of it again.
     void expectLines(int count);
+    // A whole text is in: the numbers it shows are looked for anew, though
+    // nothing may move to ask for them.
+    void textLoaded();
 
     // The number shown at each line's first screen line, from the top: its
     // line from 1 and the height it is drawn at.
@@ -63,5 +66,8 @@ private:
     };
     Looks m_looks;
     QList<Number> m_painted;
+    // Painted while a load was under way, with no numbers: until a paint
+    // covers all of it, some of it may still show none.
+    bool m_blank = false;
     int m_paintedCaret = 0;
 };

@@ -569,6 +569,7 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
     setTextCursor(QTextCursor(document));
     m_typing->reset();
     m_loading = false;
+    m_panels->lineNumbers()->textLoaded();
     m_highlighter->setSuspended(false);
     if (states.valid())
         m_highlighter->adoptStates(states.get());
