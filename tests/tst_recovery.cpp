@@ -522,8 +522,10 @@ void tst_Recovery::entryGoesWhenTextIsSettled()
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_COMPARE(entries(), QStringList());
-    // Nor does one come back later.
+    // A write still in flight may show the entry for a moment after this,
+    // until the removal queued behind it runs; what counts is that it goes
+    // and does not come back.
+    QTest::qWaitFor([this] { return entries().isEmpty(); });
     QTest::qWait(400);
     QCOMPARE(entries(), QStringList());
     if (how == "undo")
