@@ -1,12 +1,12 @@
 #include "about/frmAbout.h"
 
-#include "platform/registry/DosPath.h"
 #include "platform/forms/LineControl.h"
 #include "platform/forms/Logo.h"
 #include "platform/forms/OleColor.h"
 #include "platform/forms/Twips.h"
 #include "platform/hosts/LaunchHost.h"
 #include "platform/hosts/MessageHost.h"
+#include "platform/registry/DosPath.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -107,7 +107,10 @@ QPixmap sixteenColourIcon()
 class OpenedKey
 {
 public:
-    explicit OpenedKey(Registry::HKEY key) : m_key(key) {}
+    explicit OpenedKey(Registry::HKEY key)
+        : m_key(key)
+    {
+    }
     ~OpenedKey() { Registry::RegCloseKey(m_key); }
     OpenedKey(const OpenedKey &) = delete;
     OpenedKey &operator=(const OpenedKey &) = delete;
@@ -119,8 +122,9 @@ private:
 } // namespace
 
 frmAbout::frmAbout(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Vellumark"));

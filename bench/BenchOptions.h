@@ -7,12 +7,12 @@
 // only shows the cases still run.
 struct BenchOptions
 {
-    double scale = 1.0;   // of the input sizes
-    int runs = 5;         // of each slow measurement; quick ones run 2n + 1 times
+    double scale = 1.0; // of the input sizes
+    int runs = 5;       // of each slow measurement; quick ones run 2n + 1 times
     int idleSeconds = 10;
-    QString workDir;      // kept when given, else a temporary folder
+    QString workDir;         // kept when given, else a temporary folder
     bool inputsOnly = false; // for the end-to-end part, which measures them itself
-    QStringList only;     // the parts to run (documents, find, highlighting, processes); all when empty
+    QStringList only;        // the parts to run (documents, find, highlighting, processes); all when empty
 
     bool wants(const char *part) const { return only.isEmpty() || only.contains(QLatin1String(part)); }
 

@@ -38,13 +38,16 @@ bool openBrowserWindow(frmMain *main, const QUrl &url, int timeoutMs, QString *e
         return false;
     }
     maximizeChild(browser);
-    return PageLoad::wait(view, url, [&] {
-        address->setEditText(url.toString());
-        // Enter goes where the user's keystroke would: to the box's editor.
-        QWidget *target = address->lineEdit() ? static_cast<QWidget *>(address->lineEdit()) : address;
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
-                                                          QStringLiteral("\r")));
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier,
-                                                          QStringLiteral("\r")));
-    }, timeoutMs, error);
+    return PageLoad::wait(
+        view, url,
+        [&] {
+            address->setEditText(url.toString());
+            // Enter goes where the user's keystroke would: to the box's editor.
+            QWidget *target = address->lineEdit() ? static_cast<QWidget *>(address->lineEdit()) : address;
+            QCoreApplication::postEvent(
+                target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+            QCoreApplication::postEvent(
+                target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+        },
+        timeoutMs, error);
 }

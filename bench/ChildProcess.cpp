@@ -56,8 +56,8 @@ ChildRun ChildRun::run(const QString &program, const QStringList &arguments, int
     if (result.values.contains(QStringLiteral("error")))
         result.error = result.values.value(QStringLiteral("error"));
     else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        result.error = QStringLiteral("exit %1: %2").arg(process.exitCode())
-                           .arg(lastLines(process.readAllStandardError(), 3));
+        result.error =
+            QStringLiteral("exit %1: %2").arg(process.exitCode()).arg(lastLines(process.readAllStandardError(), 3));
     result.ok = result.error.isEmpty();
     return result;
 }

@@ -87,9 +87,11 @@ frmDocument *ungrouped(frmDocument *document)
 
 } // namespace
 
-DocumentCases::DocumentCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options,
-                             ResultTable *table)
-    : m_main(main), m_inputs(inputs), m_options(options), m_table(table)
+DocumentCases::DocumentCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options, ResultTable *table)
+    : m_main(main)
+    , m_inputs(inputs)
+    , m_options(options)
+    , m_table(table)
 {
 }
 
@@ -104,9 +106,10 @@ void DocumentCases::run()
     maximizeChild(blank);
     if (document) {
         keystrokes(document, blank);
-        m_table->addInfo(QStringLiteral("3 window width changed, %1 shown").arg(InputFiles::sizeText(m_inputs.largeBytes)),
-                         Figure::median(resizeRepeatedly(document)), Figure::median(resizeRepeatedly(blank)),
-                         QStringLiteral("baseline: empty document; Qt lays every block out again"));
+        m_table->addInfo(
+            QStringLiteral("3 window width changed, %1 shown").arg(InputFiles::sizeText(m_inputs.largeBytes)),
+            Figure::median(resizeRepeatedly(document)), Figure::median(resizeRepeatedly(blank)),
+            QStringLiteral("baseline: empty document; Qt lays every block out again"));
         delete childWindowOf(blank);
         // One recovery for both cases, as a run has: a second would find the
         // first one's entries and ask about them.
@@ -198,9 +201,8 @@ void DocumentCases::openOneLine()
         for (int page = 0; page <= PagesScrolled && answered; ++page) {
             QElapsedTimer clock;
             clock.start();
-            answered = page < PagesScrolled
-                ? Settle::typeKey(document->rtfText, Qt::Key_PageDown, QString())
-                : typeCharacter(document, QLatin1Char('y'));
+            answered = page < PagesScrolled ? Settle::typeKey(document->rtfText, Qt::Key_PageDown, QString())
+                                            : typeCharacter(document, QLatin1Char('y'));
             longest = qMax(longest, milliseconds(clock));
         }
         if (!answered) {
@@ -279,9 +281,11 @@ void DocumentCases::keystrokes(frmDocument *document, frmDocument *blank, const 
                                  .arg(kind.isEmpty() ? QStringLiteral("3") : QStringLiteral("10"),
                                       InputFiles::sizeText(m_inputs.largeBytes), QLatin1String(place.name), kind);
         if (kind.isEmpty())
-            m_table->addRatio(name, Figure::median(ours), Figure::median(empty), 2, QStringLiteral("baseline: empty document"));
+            m_table->addRatio(name, Figure::median(ours), Figure::median(empty), 2,
+                              QStringLiteral("baseline: empty document"));
         else
-            m_table->addInfo(name, Figure::median(ours), Figure::median(empty), QStringLiteral("baseline: empty document"));
+            m_table->addInfo(name, Figure::median(ours), Figure::median(empty),
+                             QStringLiteral("baseline: empty document"));
     }
     maximizeChild(document);
 }
@@ -356,10 +360,11 @@ void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recov
     bool writing = false;
     QElapsedTimer snapshotClock;
     double snapshotTime = 0;
-    const QMetaObject::Connection done = QObject::connect(recovery, &CrashRecovery::written, recovery, [&](frmDocument *) {
-        snapshotTime = milliseconds(snapshotClock);
-        writing = false;
-    });
+    const QMetaObject::Connection done = QObject::connect(recovery, &CrashRecovery::written, recovery,
+                                                          [&](frmDocument *) {
+                                                              snapshotTime = milliseconds(snapshotClock);
+                                                              writing = false;
+                                                          });
     const auto startSnapshot = [&](Samples *taking) {
         writing = true;
         snapshotClock.start();
@@ -418,9 +423,9 @@ void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recov
     const Figure typing = during.count() == 0 && during.failure() == QStringLiteral("no run")
         ? Figure::notAvailable(QStringLiteral("the writer was done within every first keystroke"))
         : Figure::median(during);
-    m_table->addRatio(QStringLiteral("4 keystroke in %1 while its snapshot is written").arg(size),
-                      typing, Figure::median(normal), 1.2,
-                      QStringLiteral("baseline: keystroke with no snapshot; %1 keystrokes counted").arg(during.count()));
+    m_table->addRatio(
+        QStringLiteral("4 keystroke in %1 while its snapshot is written").arg(size), typing, Figure::median(normal),
+        1.2, QStringLiteral("baseline: keystroke with no snapshot; %1 keystrokes counted").arg(during.count()));
     m_table->addRatio(QStringLiteral("4 snapshot of %1 for recovery").arg(size), Figure::median(snapshot),
                       Figure::median(baseline), 1.5, QStringLiteral("baseline: QSaveFile of its bytes"));
     m_table->addInfo(QStringLiteral("4 snapshot: text taken on the UI thread"), Figure::median(taking), Figure::none(),
@@ -433,7 +438,8 @@ void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recov
 void DocumentCases::recoveryWithoutFile(frmDocument *loaded, CrashRecovery *recovery)
 {
     const QString text = loaded->rtfText->toPlainText();
-    const QString name = QStringLiteral("4 snapshot of %1 with no file").arg(InputFiles::sizeText(text.toUtf8().size()));
+    const QString name =
+        QStringLiteral("4 snapshot of %1 with no file").arg(InputFiles::sizeText(text.toUtf8().size()));
     frmDocument *document = freshDocument();
     document->rtfText->setPlainText(text);
     Settle::untilRepainted(viewport(document));
@@ -443,8 +449,8 @@ void DocumentCases::recoveryWithoutFile(frmDocument *loaded, CrashRecovery *reco
         return;
     }
     bool writing = false;
-    const QMetaObject::Connection done
-        = QObject::connect(recovery, &CrashRecovery::written, recovery, [&](frmDocument *) { writing = false; });
+    const QMetaObject::Connection done = QObject::connect(recovery, &CrashRecovery::written, recovery,
+                                                          [&](frmDocument *) { writing = false; });
     Samples longest, whole;
     for (int run = 0; run < m_options.runs; ++run) {
         QElapsedTimer clock;

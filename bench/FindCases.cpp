@@ -1,18 +1,18 @@
 #include "FindCases.h"
 
-#include "InputFiles.h"
 #include "DocumentSteps.h"
+#include "InputFiles.h"
 #include "MdiChild.h"
 #include "ResultTable.h"
 #include "Samples.h"
 #include "Settle.h"
 
 #include "documents/frmDocument.h"
-#include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
 #include "platform/editor/EditorPanels.h"
 #include "platform/editor/FindBar.h"
+#include "platform/editor/RichTextBox.h"
 #include "platform/editor/TextFinder.h"
+#include "platform/editor/TextModel.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -74,7 +74,9 @@ class FindCases
 {
 public:
     FindCases(frmMain *main, const BenchOptions &options, ResultTable *table)
-        : m_main(main), m_options(options), m_table(table)
+        : m_main(main)
+        , m_options(options)
+        , m_table(table)
     {
     }
 
@@ -120,8 +122,8 @@ void FindCases::setPattern(const QString &pattern, bool regex)
     field->clear();
     m_bar->findChild<QCheckBox *>(QStringLiteral("chkRegularExpression"))->setChecked(regex);
     bool searched = false;
-    const QMetaObject::Connection watch =
-        QObject::connect(m_finder, &TextFinder::searchDone, [&searched] { searched = true; });
+    const QMetaObject::Connection watch = QObject::connect(m_finder, &TextFinder::searchDone,
+                                                           [&searched] { searched = true; });
     field->setText(pattern);
     waitUntil([this, &searched] { return searched && !m_finder->isCounting(); });
     QObject::disconnect(watch);
@@ -148,8 +150,8 @@ bool FindCases::findNext(Samples *samples)
 // weighs on both alike.
 void FindCases::findNoMatch()
 {
-    const QRegularExpression absent(QStringLiteral("zq[0-9]+x"), QRegularExpression::MultilineOption
-                                        | QRegularExpression::UseUnicodePropertiesOption
+    const QRegularExpression absent(QStringLiteral("zq[0-9]+x"),
+                                    QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption
                                         | QRegularExpression::CaseInsensitiveOption);
     for (const bool regex : {false, true}) {
         const QString pattern = regex ? QStringLiteral("zq[0-9]+x") : QStringLiteral("zqzqx");
@@ -158,14 +160,17 @@ void FindCases::findNoMatch()
         for (int run = 0; run < m_options.quickRuns() && findNext(&ours); ++run) {
             QElapsedTimer clock;
             clock.start();
-            const bool found = regex ? absent.match(m_text).hasMatch() : m_text.indexOf(pattern, 0, Qt::CaseInsensitive) >= 0;
+            const bool found = regex ? absent.match(m_text).hasMatch()
+                                     : m_text.indexOf(pattern, 0, Qt::CaseInsensitive) >= 0;
             baseline.add(milliseconds(clock));
             if (found)
                 baseline.fail(QStringLiteral("found what is not there"));
         }
-        m_table->addRatio(QStringLiteral("20 find next, no match, %1%2").arg(m_size, regex ? QStringLiteral(", regex") : QString()),
-                          Figure::median(ours), Figure::median(baseline), 2,
-                          regex ? QStringLiteral("baseline: QRegularExpression::match") : QStringLiteral("baseline: QString::indexOf"));
+        m_table->addRatio(
+            QStringLiteral("20 find next, no match, %1%2").arg(m_size, regex ? QStringLiteral(", regex") : QString()),
+            Figure::median(ours), Figure::median(baseline), 2,
+            regex ? QStringLiteral("baseline: QRegularExpression::match")
+                  : QStringLiteral("baseline: QString::indexOf"));
     }
 }
 
@@ -206,7 +211,8 @@ void FindCases::stalls()
         caret.clearSelection();
         box->setTextCursor(caret);
         box->setFocus();
-        if (!Settle::typeKey(box, Qt::Key_X, QStringLiteral("x")) || !Settle::typeKey(box, Qt::Key_Backspace, QString())) {
+        if (!Settle::typeKey(box, Qt::Key_X, QStringLiteral("x"))
+            || !Settle::typeKey(box, Qt::Key_Backspace, QString())) {
             longest.fail(QStringLiteral("timed out"));
             break;
         }

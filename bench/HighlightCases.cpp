@@ -8,9 +8,9 @@
 
 #include "documents/frmDocument.h"
 #include "platform/editor/BlockText.h"
-#include "platform/editor/RichTextBox.h"
 #include "platform/editor/HtmlHighlighter.h"
 #include "platform/editor/HtmlScanner.h"
+#include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
 
 #include <QCoreApplication>
@@ -89,9 +89,11 @@ double statesFromScratch(const QTextDocument *document)
 
 } // namespace
 
-HighlightCases::HighlightCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options,
-                               ResultTable *table)
-    : m_main(main), m_inputs(inputs), m_options(options), m_table(table)
+HighlightCases::HighlightCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options, ResultTable *table)
+    : m_main(main)
+    , m_inputs(inputs)
+    , m_options(options)
+    , m_table(table)
 {
 }
 
@@ -135,8 +137,9 @@ void HighlightCases::open()
             || !openAndType(freshDocument(true), m_inputs.large, &on))
             break;
     }
-    m_table->addRatio(QStringLiteral("11 open %1, shown, keystroke, highlighted").arg(InputFiles::sizeText(m_inputs.largeBytes)),
-                      Figure::median(on), Figure::median(off), 1.1, QStringLiteral("baseline: highlighting off"));
+    m_table->addRatio(
+        QStringLiteral("11 open %1, shown, keystroke, highlighted").arg(InputFiles::sizeText(m_inputs.largeBytes)),
+        Figure::median(on), Figure::median(off), 1.1, QStringLiteral("baseline: highlighting off"));
 }
 
 // Once the whole text is coloured in the background: every block keeps its
@@ -157,9 +160,10 @@ void HighlightCases::memory()
             (highlighted ? on : off).add(heapMegabytes() - before);
         }
     }
-    m_table->addRatio(QStringLiteral("11 memory after opening %1, highlighted").arg(InputFiles::sizeText(m_inputs.largeBytes)),
-                      Figure::median(on, Figure::Unit::Megabytes), Figure::median(off, Figure::Unit::Megabytes), 1.2,
-                      QStringLiteral("baseline: highlighting off; heap in use"));
+    m_table->addRatio(
+        QStringLiteral("11 memory after opening %1, highlighted").arg(InputFiles::sizeText(m_inputs.largeBytes)),
+        Figure::median(on, Figure::Unit::Megabytes), Figure::median(off, Figure::Unit::Megabytes), 1.2,
+        QStringLiteral("baseline: highlighting off; heap in use"));
 }
 
 // The two documents take turns, a few keystrokes each, as DocumentCases
@@ -173,7 +177,8 @@ void HighlightCases::keystrokes()
         frmDocument *document = m_main->NewDocumentWindow();
         document->rtfText->setHighlighting(highlighted);
         if (!document->rtfText->LoadFile(m_inputs.large).ok) {
-            m_table->addRatio(QStringLiteral("11 keystroke, highlighted"), Figure::failed(QStringLiteral("cannot load")),
+            m_table->addRatio(QStringLiteral("11 keystroke, highlighted"),
+                              Figure::failed(QStringLiteral("cannot load")),
                               Figure::failed(QStringLiteral("cannot load")), 1.2);
             return;
         }
@@ -224,7 +229,8 @@ void HighlightCases::keystrokes()
         }
         if (!typed)
             samples[1].fail(QStringLiteral("timed out"));
-        m_table->addRatio(QStringLiteral("11 keystroke in %1 at %2, highlighted").arg(InputFiles::sizeText(m_inputs.largeBytes), QLatin1String(place.name)),
+        m_table->addRatio(QStringLiteral("11 keystroke in %1 at %2, highlighted")
+                              .arg(InputFiles::sizeText(m_inputs.largeBytes), QLatin1String(place.name)),
                           Figure::median(samples[1]), Figure::median(samples[0]), 1.2,
                           QStringLiteral("baseline: highlighting off"));
     }
@@ -238,7 +244,8 @@ void HighlightCases::keystrokes()
 // first of them, and the background colours only that far.
 void HighlightCases::typedOpener(const QString &opener, double keystrokeGoal)
 {
-    const QString name = QStringLiteral("11 \"%1\" typed at the start of %2").arg(opener, InputFiles::sizeText(m_inputs.largeBytes));
+    const QString name =
+        QStringLiteral("11 \"%1\" typed at the start of %2").arg(opener, InputFiles::sizeText(m_inputs.largeBytes));
     frmDocument *document = loadedDocument(m_inputs.large, true);
     if (!document || !untilSettled(document->rtfText->highlighter())) {
         const Figure failed = Figure::failed(QStringLiteral("cannot load"));
@@ -280,10 +287,11 @@ void HighlightCases::typedOpener(const QString &opener, double keystrokeGoal)
     }
     if (!typed)
         opening.fail(QStringLiteral("timed out"));
-    m_table->addRatio(name + QStringLiteral(": keystroke until painted"), Figure::median(opening), Figure::median(plain),
-                      keystrokeGoal, QStringLiteral("baseline: a plain keystroke there"));
+    m_table->addRatio(name + QStringLiteral(": keystroke until painted"), Figure::median(opening),
+                      Figure::median(plain), keystrokeGoal, QStringLiteral("baseline: a plain keystroke there"));
     m_table->addRatio(name + QStringLiteral(": recoloured as far as it reaches"), Figure::median(background),
-                      Figure::median(scratch), 1.5, QStringLiteral("in the background; baseline: scanning all of it at once"));
+                      Figure::median(scratch), 1.5,
+                      QStringLiteral("in the background; baseline: scanning all of it at once"));
 }
 
 // A comment opened at the start of a text that closes none runs to its end:
@@ -293,7 +301,8 @@ void HighlightCases::typedOpener(const QString &opener, double keystrokeGoal)
 // slicing and what it keeps to go on from an edit.
 void HighlightCases::openerToTheEnd()
 {
-    const QString name = QStringLiteral("11 \"<!--\" typed at the start of %1 that closes no comment: recoloured to the end")
+    const QString name = QStringLiteral(
+                             "11 \"<!--\" typed at the start of %1 that closes no comment: recoloured to the end")
                              .arg(InputFiles::sizeText(m_inputs.largeBytes));
     frmDocument *document = loadedDocument(m_inputs.uncommented, true);
     if (!document || !untilSettled(document->rtfText->highlighter())) {

@@ -23,8 +23,11 @@ public:
     }
     int below(int n) { return int(next() % quint64(n)); }
     bool chance(int percent) { return below(100) < percent; }
-    template<typename T, size_t N>
-    const T &pick(const std::array<T, N> &items) { return items[below(int(N))]; }
+    template <typename T, size_t N>
+    const T &pick(const std::array<T, N> &items)
+    {
+        return items[below(int(N))];
+    }
 
 private:
     quint64 m_state = 20240611;
@@ -32,18 +35,18 @@ private:
 
 // Mostly English, as pages are, with a share of other scripts in between.
 const std::array<const char *, 48> englishWords = {
-    "the", "editor", "keeps", "every", "window", "of", "markup", "open", "while", "you",
-    "type", "and", "a", "page", "loads", "in", "browser", "with", "its", "history",
-    "document", "file", "saved", "under", "path", "menu", "toolbar", "status", "bar",
-    "shows", "what", "happens", "when", "text", "is", "pasted", "from", "clipboard",
-    "into", "selection", "long", "line", "wraps", "at", "right", "margin", "quickly", "here"};
-const std::array<const char *, 24> otherWords = {
-    "Straße", "Größe", "Übung", "fünf", "déjà", "élève", "garçon", "où", "niño", "mañana",
-    "λόγος", "θάλασσα", "привет", "книга", "время", "日本語", "東京", "文字列", "編集",
-    "naïve", "coöperate", "Ærø", "😀", "📄"};
+    "the",      "editor",  "keeps", "every", "window", "of",     "markup",  "open",      "while", "you",
+    "type",     "and",     "a",     "page",  "loads",  "in",     "browser", "with",      "its",   "history",
+    "document", "file",    "saved", "under", "path",   "menu",   "toolbar", "status",    "bar",   "shows",
+    "what",     "happens", "when",  "text",  "is",     "pasted", "from",    "clipboard", "into",  "selection",
+    "long",     "line",    "wraps", "at",    "right",  "margin", "quickly", "here"};
+const std::array<const char *, 24> otherWords = {"Straße", "Größe", "Übung",     "fünf",   "déjà",  "élève",
+                                                 "garçon", "où",    "niño",      "mañana", "λόγος", "θάλασσα",
+                                                 "привет", "книга", "время",     "日本語", "東京",  "文字列",
+                                                 "編集",   "naïve", "coöperate", "Ærø",    "😀",     "📄"};
 const std::array<const char *, 6> entities = {"&amp;", "&nbsp;", "&lt;", "&gt;", "&quot;", "&copy;"};
-const std::array<const char *, 8> colours = {"#1a4d8f", "#8f1a4d", "#2e7d32", "#6a1b9a", "#ef6c00",
-                                             "#37474f", "rgb(120, 40, 200)", "hsl(200, 60%, 40%)"};
+const std::array<const char *, 8> colours = {"#1a4d8f", "#8f1a4d", "#2e7d32",           "#6a1b9a",
+                                             "#ef6c00", "#37474f", "rgb(120, 40, 200)", "hsl(200, 60%, 40%)"};
 const std::array<const char *, 6> classes = {"note", "warning", "lead", "muted", "highlight", "aside"};
 
 int characters(const QByteArray &utf8)
@@ -57,7 +60,10 @@ int characters(const QByteArray &utf8)
 class Writer
 {
 public:
-    explicit Writer(bool oneLine) : m_oneLine(oneLine) {}
+    explicit Writer(bool oneLine)
+        : m_oneLine(oneLine)
+    {
+    }
 
     QByteArray take()
     {
@@ -167,7 +173,11 @@ private:
 class Document
 {
 public:
-    Document(bool oneLine, bool comments) : m_w(oneLine), m_comments(comments) {}
+    Document(bool oneLine, bool comments)
+        : m_w(oneLine)
+        , m_comments(comments)
+    {
+    }
 
     QByteArray write(qint64 bytes)
     {
@@ -265,7 +275,8 @@ private:
 
     void paragraph()
     {
-        m_w.openFlowing("p", m_random.chance(30) ? "class=\"" + QByteArray(m_random.pick(classes)) + '"' : QByteArray());
+        m_w.openFlowing("p",
+                        m_random.chance(30) ? "class=\"" + QByteArray(m_random.pick(classes)) + '"' : QByteArray());
         for (int i = 0, n = 20 + m_random.below(60); i < n; ++i) {
             switch (m_random.below(30)) {
             case 0:
@@ -275,8 +286,8 @@ private:
                 m_w.glued("</a>");
                 break;
             case 1:
-                m_w.token("<span style=\"color: " + QByteArray(m_random.pick(colours)) + "; font-weight: "
-                          + (m_random.chance(50) ? "bold" : "normal") + "\">");
+                m_w.token("<span style=\"color: " + QByteArray(m_random.pick(colours))
+                          + "; font-weight: " + (m_random.chance(50) ? "bold" : "normal") + "\">");
                 m_w.words(words(1 + m_random.below(4)), true);
                 m_w.glued("</span>");
                 break;
@@ -315,8 +326,8 @@ private:
         m_w.words(words(3), true);
         m_w.closeFlowing();
         paragraph();
-        m_w.verbatim("<img src=\"images/figure-" + QByteArray::number(m_random.below(500))
-                     + ".png\" alt=\"" + words(2) + "\" width=\"320\" height=\"200\">");
+        m_w.verbatim("<img src=\"images/figure-" + QByteArray::number(m_random.below(500)) + ".png\" alt=\"" + words(2)
+                     + "\" width=\"320\" height=\"200\">");
         m_w.close();
         m_w.close();
     }
@@ -376,8 +387,8 @@ private:
         m_w.open("script");
         m_w.verbatim("(function () {");
         m_w.verbatim("  var section = document.getElementById(\"" + id + "\");");
-        m_w.verbatim("  if (section) { section.addEventListener(\"click\", function () { markSeen(\""
-                     + id + "\"); }); }");
+        m_w.verbatim("  if (section) { section.addEventListener(\"click\", function () { markSeen(\"" + id
+                     + "\"); }); }");
         m_w.verbatim("})();");
         m_w.close();
     }

@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -67,9 +67,8 @@ IdleWatch::Result IdleWatch::watch(int ms)
     result.seconds = seconds;
     result.cpuMsPerSecond = cpu / seconds;
     QList<Timer> timers = counter.m_timers.values();
-    std::sort(timers.begin(), timers.end(), [seconds](const Timer &a, const Timer &b) {
-        return a.perSecond(seconds) > b.perSecond(seconds);
-    });
+    std::sort(timers.begin(), timers.end(),
+              [seconds](const Timer &a, const Timer &b) { return a.perSecond(seconds) > b.perSecond(seconds); });
     int all = 0;
     QStringList busiest;
     for (const Timer &timer : std::as_const(timers)) {

@@ -17,9 +17,9 @@ public:
         // a timer of one second reads at most 1 however the watch falls
         // between its wake-ups.
         double busiestPerSecond = 0;
-        QString busiest;             // which timer that was
-        double allPerSecond = 0;     // wake-ups of all timers together
-        QString timers;              // the busiest few, with their rates
+        QString busiest;         // which timer that was
+        double allPerSecond = 0; // wake-ups of all timers together
+        QString timers;          // the busiest few, with their rates
         double cpuMsPerSecond = 0;
     };
 

@@ -6,8 +6,7 @@
 
 namespace PageLoad {
 
-bool wait(QObject *view, const QUrl &url, const std::function<void()> &start, int timeoutMs,
-          QString *error)
+bool wait(QObject *view, const QUrl &url, const std::function<void()> &start, int timeoutMs, QString *error)
 {
     QEventLoop loop;
     bool finished = false;

@@ -14,8 +14,7 @@ namespace PageLoad {
 // Calls `start`, then runs the event loop until `view` (a QWebEngineView) has
 // finished loading `url`; false with `error` set when it failed or took longer
 // than timeoutMs.
-bool wait(QObject *view, const QUrl &url, const std::function<void()> &start, int timeoutMs,
-          QString *error);
+bool wait(QObject *view, const QUrl &url, const std::function<void()> &start, int timeoutMs, QString *error);
 
 class Watcher : public QObject
 {

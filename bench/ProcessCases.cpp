@@ -25,7 +25,10 @@ void collect(const ChildRun &run, double value, Samples *samples)
 
 ProcessCases::ProcessCases(const QString &programDir, const InputFiles &inputs, const BenchOptions &options,
                            ResultTable *table)
-    : m_programDir(programDir), m_inputs(inputs), m_options(options), m_table(table)
+    : m_programDir(programDir)
+    , m_inputs(inputs)
+    , m_options(options)
+    , m_table(table)
 {
 }
 
@@ -55,8 +58,8 @@ void ProcessCases::startup()
             collect(probe, probe.readyMs, &ours);
         }
     }
-    m_table->addRatio(QStringLiteral("6 start-up to document 1 ready"), Figure::median(ours),
-                      Figure::median(baseline), 1.3, QStringLiteral("baseline: empty QMainWindow"));
+    m_table->addRatio(QStringLiteral("6 start-up to document 1 ready"), Figure::median(ours), Figure::median(baseline),
+                      1.3, QStringLiteral("baseline: empty QMainWindow"));
 }
 
 void ProcessCases::browser()
@@ -85,21 +88,20 @@ void ProcessCases::memory()
         m_table->addRatio(name, Figure::failed(probe.error), onDisk, 6);
         return;
     }
-    m_table->addRatio(name,
-                      Figure::of(probe.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes), onDisk,
-                      6, QStringLiteral("RSS growth vs size on disk"));
+    m_table->addRatio(name, Figure::of(probe.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes),
+                      onDisk, 6, QStringLiteral("RSS growth vs size on disk"));
     m_table->addInfo(QStringLiteral("8 peak memory while opening"),
-                     Figure::of(probe.number(QStringLiteral("peakGrowthBytes")) / MB, Figure::Unit::Megabytes),
-                     onDisk, QStringLiteral("peak RSS growth vs size on disk"));
+                     Figure::of(probe.number(QStringLiteral("peakGrowthBytes")) / MB, Figure::Unit::Megabytes), onDisk,
+                     QStringLiteral("peak RSS growth vs size on disk"));
     // The same without lines grouped into blocks, against the figure above.
-    const ChildRun apart = ChildRun::run(program("bench_probe"),
-                                         {QStringLiteral("memory"), m_inputs.large, QStringLiteral("ungrouped")},
-                                         LoadTimeoutMs);
+    const ChildRun apart = ChildRun::run(
+        program("bench_probe"), {QStringLiteral("memory"), m_inputs.large, QStringLiteral("ungrouped")}, LoadTimeoutMs);
     const Figure grouped = Figure::of(probe.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes);
-    m_table->addInfo(QStringLiteral("10 memory after opening %1, lines not grouped").arg(InputFiles::sizeText(m_inputs.largeBytes)),
-                     apart.ok ? Figure::of(apart.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes)
-                              : Figure::failed(apart.error),
-                     grouped, QStringLiteral("baseline: lines grouped"));
+    m_table->addInfo(
+        QStringLiteral("10 memory after opening %1, lines not grouped").arg(InputFiles::sizeText(m_inputs.largeBytes)),
+        apart.ok ? Figure::of(apart.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes)
+                 : Figure::failed(apart.error),
+        grouped, QStringLiteral("baseline: lines grouped"));
 }
 
 void ProcessCases::idle()

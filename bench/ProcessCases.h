@@ -11,8 +11,7 @@ class ResultTable;
 class ProcessCases
 {
 public:
-    ProcessCases(const QString &programDir, const InputFiles &inputs, const BenchOptions &options,
-                 ResultTable *table);
+    ProcessCases(const QString &programDir, const InputFiles &inputs, const BenchOptions &options, ResultTable *table);
 
     void run();
 

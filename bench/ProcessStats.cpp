@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QMultiHash>
 #include <QList>
+#include <QMultiHash>
 
 #include <unistd.h>
 

@@ -6,7 +6,9 @@
 #include <QWindow>
 
 ReadyWatch::ReadyWatch(std::function<QWidget *()> window, Condition alsoReady, Action whenReady)
-    : m_window(std::move(window)), m_alsoReady(std::move(alsoReady)), m_whenReady(std::move(whenReady))
+    : m_window(std::move(window))
+    , m_alsoReady(std::move(alsoReady))
+    , m_whenReady(std::move(whenReady))
 {
     qApp->installEventFilter(this);
 }

@@ -103,8 +103,7 @@ void ResultTable::addLimit(const QString &name, const Figure &ours, const Figure
 void ResultTable::addInfo(const QString &name, const Figure &ours, const Figure &baseline, const QString &note)
 {
     const QString shown = verdict(ours, &baseline, true);
-    add(name, ours, baseline, QStringLiteral("-"), shown == QLatin1String("ok") ? QStringLiteral("info") : shown,
-        note);
+    add(name, ours, baseline, QStringLiteral("-"), shown == QLatin1String("ok") ? QStringLiteral("info") : shown, note);
     if (bothValues(ours, baseline) && baseline.value > 0)
         m_rows.last().ratio = ratioText(ours.value / baseline.value);
 }
@@ -112,8 +111,8 @@ void ResultTable::addInfo(const QString &name, const Figure &ours, const Figure 
 void ResultTable::add(const QString &name, const Figure &ours, const Figure &baseline, const QString &goal,
                       const QString &result, const QString &note)
 {
-    m_rows.append({name, ours.text(), baseline.text(), QStringLiteral("-"), goal, result,
-                   reasons(ours, baseline, note)});
+    m_rows.append(
+        {name, ours.text(), baseline.text(), QStringLiteral("-"), goal, result, reasons(ours, baseline, note)});
     if (ours.state == Figure::State::Failed || baseline.state == Figure::State::Failed)
         m_anyFailed = true;
 }

@@ -16,7 +16,9 @@ class Waiter : public QObject
 {
 public:
     Waiter(QEventLoop *loop, QWidget *widget, QEvent::Type type)
-        : m_loop(loop), m_widget(widget), m_type(type)
+        : m_loop(loop)
+        , m_widget(widget)
+        , m_type(type)
     {
         widget->installEventFilter(this);
     }

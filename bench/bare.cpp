@@ -25,10 +25,13 @@ bool showPage(QMdiArea *area, const QUrl &url, QString *error)
 {
     auto *view = new QWebEngineView;
     QMdiSubWindow *window = area->addSubWindow(view);
-    return PageLoad::wait(view, url, [&] {
-        window->showMaximized();
-        view->load(url);
-    }, LoadTimeoutMs, error);
+    return PageLoad::wait(
+        view, url,
+        [&] {
+            window->showMaximized();
+            view->load(url);
+        },
+        LoadTimeoutMs, error);
 }
 
 int webview(QMdiArea *area, const QUrl &url)
@@ -80,7 +83,8 @@ int main(int argc, char *argv[])
         return ChildReport::fail(QStringLiteral("usage: bench_bare webview URL | idle FILE SECONDS [URL]"));
 
     ReadyWatch watch([&] { return static_cast<QWidget *>(&window); },
-                     [&] { return QApplication::activeWindow() == &window; }, [&] {
+                     [&] { return QApplication::activeWindow() == &window; },
+                     [&] {
                          ChildReport::ready();
                          QCoreApplication::exit(measure());
                      });

@@ -11,7 +11,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QMainWindow window;
     ReadyWatch watch([&] { return static_cast<QWidget *>(&window); },
-                     [&] { return QApplication::activeWindow() == &window; }, [] {
+                     [&] { return QApplication::activeWindow() == &window; },
+                     [] {
                          ChildReport::ready();
                          QCoreApplication::exit(0);
                      });

@@ -2,8 +2,8 @@
 // menus, toolbar, status bar and MDI area, shown empty the moment the program
 // starts: no splash screen, no document window, nothing offered from a crash.
 // It then runs until it is ended, so that it can be watched from outside.
-#include "platform/forms/AppInfo.h"
 #include "platform/editor/CaretBlink.h"
+#include "platform/forms/AppInfo.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>

@@ -16,10 +16,10 @@
 #include "Settle.h"
 
 #include "documents/frmDocument.h"
-#include "platform/forms/AppInfo.h"
 #include "platform/editor/CaretBlink.h"
 #include "platform/editor/RichTextBox.h"
 #include "platform/editor/TextModel.h"
+#include "platform/forms/AppInfo.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
 
@@ -129,7 +129,8 @@ int main(int argc, char *argv[])
     std::function<int()> measure;
     if (mode == QLatin1String("startup"))
         measure = [] { return 0; };
-    else if (mode == QLatin1String("memory") && (arguments.size() == 2 || arguments.value(2) == QLatin1String("ungrouped")))
+    else if (mode == QLatin1String("memory")
+             && (arguments.size() == 2 || arguments.value(2) == QLatin1String("ungrouped")))
         measure = [=] { return memory(arguments.at(1), arguments.size() == 2); };
     else if (mode == QLatin1String("open") && (arguments.size() == 2 || arguments.value(2) == QLatin1String("normal")))
         measure = [=] { return openOnly(arguments.at(1), arguments.size() == 2); };
@@ -138,13 +139,15 @@ int main(int argc, char *argv[])
     else if (mode == QLatin1String("idle") && arguments.size() >= 3)
         measure = [=] { return idle(arguments.at(1), arguments.at(2).toInt(), QUrl(arguments.value(3))); };
     else
-        return ChildReport::fail(QStringLiteral("usage: bench_probe startup | memory FILE [ungrouped] | open FILE [normal] | "
-                                                "browser URL | idle FILE SECONDS [URL]"));
+        return ChildReport::fail(
+            QStringLiteral("usage: bench_probe startup | memory FILE [ungrouped] | open FILE [normal] | "
+                           "browser URL | idle FILE SECONDS [URL]"));
 
-    ReadyWatch watch([] { return static_cast<QWidget *>(Module1::MainWindow.data()); }, documentHasFocus, [&] {
-        ChildReport::ready();
-        QCoreApplication::exit(measure());
-    });
+    ReadyWatch watch([] { return static_cast<QWidget *>(Module1::MainWindow.data()); }, documentHasFocus,
+                     [&] {
+                         ChildReport::ready();
+                         QCoreApplication::exit(measure());
+                     });
     Module1::Main();
     const int exitCode = app.exec();
     // Its web views must go before the application object does.

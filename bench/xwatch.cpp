@@ -46,8 +46,8 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 // WM_CLASS holds the instance and the class, each ended by a zero byte.
 std::string instanceName(xcb_connection_t *connection, xcb_window_t window)
 {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                                                              0, 64);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(connection, cookie, nullptr), &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) <= 0)
@@ -58,8 +58,8 @@ std::string instanceName(xcb_connection_t *connection, xcb_window_t window)
 
 std::string windowName(xcb_connection_t *connection, xcb_window_t window)
 {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,
+                                                              XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(connection, cookie, nullptr), &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) <= 0)

@@ -34,7 +34,6 @@ bool BrowserPage::javaScriptPrompt(const QUrl &, const QString &, const QString 
 }
 
 // The program writes no log, and a page's console is not ours to print.
-void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
-                                           const QString &)
+void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &)
 {
 }

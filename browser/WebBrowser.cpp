@@ -15,9 +15,8 @@ namespace {
 // that could end, so they must not leave the control busy.
 bool startsLoad(const QUrl &url)
 {
-    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
-                                     QStringLiteral("file"), QStringLiteral("qrc"),
-                                     QStringLiteral("data"), QStringLiteral("about")};
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                                     QStringLiteral("qrc"),  QStringLiteral("data"),  QStringLiteral("about")};
     return schemes.contains(url.scheme());
 }
 
@@ -191,5 +190,6 @@ void WebBrowser::newWindowRequested(QWebEngineNewWindowRequest &request)
 // them once that work is done, in the order they came.
 void WebBrowser::reportNavigation()
 {
-    QMetaObject::invokeMethod(this, [this] { emit NavigateComplete2(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit NavigateComplete2(); }, Qt::QueuedConnection);
 }

@@ -25,8 +25,8 @@ struct ToolbarButton
 };
 
 const ToolbarButton ToolbarButtons[] = {
-    {"Back", "go-previous"},   {"Forward", "go-next"}, {"Stop", "process-stop"},
-    {"Refresh", "view-refresh"}, {"Home", "go-home"},  {"Search", "edit-find"},
+    {"Back", "go-previous"},     {"Forward", "go-next"}, {"Stop", "process-stop"},
+    {"Refresh", "view-refresh"}, {"Home", "go-home"},    {"Search", "edit-find"},
 };
 
 constexpr int ToolbarHeight = 540;

@@ -5,8 +5,8 @@
 #include "documents/FileOnDisk.h"
 #include "documents/RecoveryPrompt.h"
 #include "documents/frmDocument.h"
-#include "platform/hosts/MessageHost.h"
 #include "platform/editor/RichTextBox.h"
+#include "platform/hosts/MessageHost.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -240,7 +240,8 @@ void CrashRecovery::write(int id, const TextSnapshot &text)
     it->lastSnapshot = now();
     m_writer.start([this, id, file, header, text] {
         const FileResult result = RecoveryStore::write(file, header, text);
-        QMetaObject::invokeMethod(this, [this, id, result] { snapshotDone(id, result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id, result] { snapshotDone(id, result); }, Qt::QueuedConnection);
     });
 }
 

@@ -58,7 +58,6 @@ signals:
     void failed(const QString &reason);
 
 private:
-
     struct Watched
     {
         frmDocument *document = nullptr;

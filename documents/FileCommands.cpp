@@ -5,9 +5,9 @@
 #include "documents/LoadProgress.h"
 #include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
+#include "platform/editor/RichTextBox.h"
 #include "platform/hosts/CommonDialog.h"
 #include "platform/hosts/MessageHost.h"
-#include "platform/editor/RichTextBox.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>

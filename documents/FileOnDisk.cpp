@@ -4,9 +4,9 @@
 #include "documents/DocumentParent.h"
 #include "documents/LoadProgress.h"
 #include "documents/frmDocument.h"
-#include "platform/hosts/MessageHost.h"
-#include "platform/files/PathWatcher.h"
 #include "platform/editor/RichTextBox.h"
+#include "platform/files/PathWatcher.h"
+#include "platform/hosts/MessageHost.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -204,8 +204,7 @@ void FileOnDisk::reload(const FileStamp &before, bool unasked)
         const QString news = tr("The file \"%1\" was changed by another program and could not be read again:\n%2\n\n"
                                 "The text here stays as it was.")
                                  .arg(m_path, loaded.error);
-        MessageHost::current().ask(m_document->window(), QMessageBox::Warning, news, QMessageBox::Ok,
-                                   QMessageBox::Ok);
+        MessageHost::current().ask(m_document->window(), QMessageBox::Warning, news, QMessageBox::Ok, QMessageBox::Ok);
         if (self)
             text->document()->setModified(true);
         return;

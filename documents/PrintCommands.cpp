@@ -2,8 +2,8 @@
 
 #include "documents/DocumentParent.h"
 #include "documents/frmDocument.h"
-#include "platform/hosts/CommonDialog.h"
 #include "platform/editor/RichTextBox.h"
+#include "platform/hosts/CommonDialog.h"
 
 #include <QPointer>
 

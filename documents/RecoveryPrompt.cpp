@@ -43,8 +43,9 @@ public:
             QString caption = item.caption;
             if (!item.note.isEmpty())
                 caption += QStringLiteral(" (%1)").arg(item.note);
-            auto *row = new QTreeWidgetItem(list, {caption, locale.toString(item.changed.toLocalTime(), QLocale::ShortFormat),
-                                                   locale.formattedDataSize(item.size)});
+            auto *row = new QTreeWidgetItem(list,
+                                            {caption, locale.toString(item.changed.toLocalTime(), QLocale::ShortFormat),
+                                             locale.formattedDataSize(item.size)});
             row->setCheckState(0, Qt::Checked);
         }
         list->header()->setSectionResizeMode(0, QHeaderView::Stretch);

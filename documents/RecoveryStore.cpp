@@ -221,9 +221,9 @@ FileResult RecoveryStore::readHeader(const QString &file, RecoveryEntry *entry)
     entry->textOffset = in.pos();
     entry->textBytes = textBytes;
     if (in.size() != entry->textOffset + textBytes)
-        return {false, tr("It holds %1 bytes of text where it should hold %2")
-                           .arg(in.size() - entry->textOffset)
-                           .arg(textBytes)};
+        return {
+            false,
+            tr("It holds %1 bytes of text where it should hold %2").arg(in.size() - entry->textOffset).arg(textBytes)};
     return {true, {}};
 }
 

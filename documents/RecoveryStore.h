@@ -30,7 +30,7 @@ struct RecoveryEntry
 {
     QString file;
     RecoveryHeader header;
-    qint64 textBytes = 0; // the text's size, as kept
+    qint64 textBytes = 0;  // the text's size, as kept
     qint64 textOffset = 0; // where the text begins in the file
 };
 

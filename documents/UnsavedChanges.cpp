@@ -3,8 +3,8 @@
 #include "documents/DocumentParent.h"
 #include "documents/FileCommands.h"
 #include "documents/frmDocument.h"
-#include "platform/hosts/MessageHost.h"
 #include "platform/editor/RichTextBox.h"
+#include "platform/hosts/MessageHost.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>

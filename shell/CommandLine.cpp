@@ -46,8 +46,9 @@ std::optional<int> start(const QStringList &arguments)
     // The program is named as it was called, as the help names it.
     const QString program = arguments.value(0, QStringLiteral("vellumark"));
     if (!parser.parse(arguments)) {
-        print(stderr, QStringLiteral("%1: %2\n").arg(program, parser.errorText())
-                          + tr("Try '%1 --help' for more information.\n").arg(program));
+        print(stderr,
+              QStringLiteral("%1: %2\n").arg(program, parser.errorText())
+                  + tr("Try '%1 --help' for more information.\n").arg(program));
         return usageError;
     }
     if (parser.isSet(help)) {
@@ -55,8 +56,9 @@ std::optional<int> start(const QStringList &arguments)
         return 0;
     }
     if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                   QCoreApplication::applicationVersion()));
+        print(
+            stdout,
+            QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion()));
         return 0;
     }
 

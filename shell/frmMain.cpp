@@ -8,14 +8,14 @@
 #include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
 #include "platform/forms/AppInfo.h"
-#include "platform/hosts/CommonDialog.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/Logo.h"
-#include "platform/hosts/MessageHost.h"
 #include "platform/forms/Placement.h"
 #include "platform/forms/StatusBar.h"
 #include "platform/forms/ThemeIcons.h"
 #include "platform/forms/ToolBar.h"
+#include "platform/hosts/CommonDialog.h"
+#include "platform/hosts/MessageHost.h"
 #include "shell/BrowserLoader.h"
 #include "shell/WindowArranger.h"
 
@@ -112,8 +112,7 @@ QMenu *frmMain::addMenu(const char *name, const QString &caption)
     return menu;
 }
 
-QAction *frmMain::addCommand(QWidget *menu, const char *name, const QString &caption,
-                             const QKeySequence &shortcut)
+QAction *frmMain::addCommand(QWidget *menu, const char *name, const QString &caption, const QKeySequence &shortcut)
 {
     auto *action = new QAction(caption, this);
     action->setObjectName(QLatin1String(name));
@@ -186,9 +185,8 @@ void frmMain::createToolBar()
     imlToolbarIcons = new ImageList(QSize(16, 16), QColor(192, 192, 192), this);
     imlToolbarIcons->setObjectName(QStringLiteral("imlToolbarIcons"));
     const std::pair<const char *, const char *> pictures[] = {
-        {"New", "document-new"},   {"Open", "document-open"}, {"Save", "document-save"},
-        {"Print", "document-print"}, {"Cut", "edit-cut"},       {"Copy", "edit-copy"},
-        {"Paste", "edit-paste"},
+        {"New", "document-new"}, {"Open", "document-open"}, {"Save", "document-save"}, {"Print", "document-print"},
+        {"Cut", "edit-cut"},     {"Copy", "edit-copy"},     {"Paste", "edit-paste"},
     };
     for (const auto &[key, iconName] : pictures)
         imlToolbarIcons->Add(QLatin1String(key), ThemeIcons::icon(QLatin1String(iconName), 16));
@@ -305,8 +303,8 @@ void frmMain::viewWebBrowser()
     const BrowserLoader::Opened opened = BrowserLoader::open(m_mdiArea, QString());
     if (!opened.window)
         MessageHost::current().ask(this, QMessageBox::Warning,
-                                   tr("The web browser could not be started.\n\n%1").arg(opened.error),
-                                   QMessageBox::Ok, QMessageBox::Ok);
+                                   tr("The web browser could not be started.\n\n%1").arg(opened.error), QMessageBox::Ok,
+                                   QMessageBox::Ok);
 }
 
 void frmMain::windowCascade()

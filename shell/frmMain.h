@@ -38,8 +38,7 @@ public:
     // The bars are shown and hidden by the View menu alone.
     QMenu *createPopupMenu() override { return nullptr; }
     CommonDialog *dlgCommonDialog() const override { return m_dlgCommonDialog; }
-    QMetaObject::Connection onDocumentCreated(QObject *receiver,
-                                              std::function<void(frmDocument *)> callback) override;
+    QMetaObject::Connection onDocumentCreated(QObject *receiver, std::function<void(frmDocument *)> callback) override;
 
 signals:
     // A new document window, before it is shown.
@@ -78,8 +77,7 @@ private:
     void createToolBar();
     void createStatusBar();
     QMenu *addMenu(const char *name, const QString &caption);
-    QAction *addCommand(QWidget *menu, const char *name, const QString &caption,
-                        const QKeySequence &shortcut = {});
+    QAction *addCommand(QWidget *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {});
 
     QMdiArea *m_mdiArea = nullptr;
 

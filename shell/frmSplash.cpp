@@ -81,10 +81,12 @@ frmSplash::frmSplash(QWidget *parent)
     const Qt::Alignment left = Qt::AlignLeft;
     const Qt::Alignment right = Qt::AlignRight;
     lblCompanyProduct = addLabel(fraMainFrame, {"lblCompanyProduct", "Quillbay", 2505, 765, 2610, 435, left, 18, true});
-    lblProductName = addLabel(fraMainFrame, {"lblProductName", "Vellumark editor", 2670, 1200, 4470, 720, left, 29.25, true});
+    lblProductName = addLabel(fraMainFrame,
+                              {"lblProductName", "Vellumark editor", 2670, 1200, 4470, 720, left, 29.25, true});
     lblPlatform = addLabel(fraMainFrame, {"lblPlatform", "WINDOWS 9X+", 4815, 2400, 2190, 360, right, 13.5, true});
     lblVersion = addLabel(fraMainFrame, {"lblVersion", "4.5.0", 6390, 2760, 615, 300, right, 12, true});
-    lblCopyright = addLabel(fraMainFrame, {"lblCopyright", "Copyright \u00A9 2026 Quillbay", 4710, 3120, 2415, 255, left, 0, false});
+    lblCopyright = addLabel(fraMainFrame,
+                            {"lblCopyright", "Copyright \u00A9 2026 Quillbay", 4710, 3120, 2415, 255, left, 0, false});
     lblCompany = addLabel(fraMainFrame, {"lblCompany", "Quillbay Software", 4710, 3330, 2415, 255, left, 0, false});
     lblWarning = addLabel(fraMainFrame, {"lblWarning", "", 300, 3720, 6855, 195, left, 0, false});
 
@@ -93,9 +95,8 @@ frmSplash::frmSplash(QWidget *parent)
 
 void frmSplash::Form_Load()
 {
-    setFittedText(lblVersion, QStringLiteral("Version %1.%2.%3")
-                                  .arg(AppInfo::Major())
-                                  .arg(AppInfo::Minor())
-                                  .arg(AppInfo::Revision()));
+    setFittedText(
+        lblVersion,
+        QStringLiteral("Version %1.%2.%3").arg(AppInfo::Major()).arg(AppInfo::Minor()).arg(AppInfo::Revision()));
     setFittedText(lblProductName, AppInfo::Title());
 }

@@ -26,7 +26,7 @@ public:
 
     // Only start-up removes the splash: Escape and a close request from the
     // window manager do nothing.
-    void reject() override {}
+    void reject() override { }
 
 private:
     void Form_Load();

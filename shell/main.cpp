@@ -1,6 +1,6 @@
 #include "documents/CrashRecovery.h"
-#include "platform/forms/AppInfo.h"
 #include "platform/editor/CaretBlink.h"
+#include "platform/forms/AppInfo.h"
 #include "shell/CommandLine.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"

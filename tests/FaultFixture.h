@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ScriptedHosts.h"
 #include "documents/frmDocument.h"
 #include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
-#include "ScriptedHosts.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -91,8 +91,7 @@ public:
     int wait()
     {
         if (!m_reaped) {
-            while (::waitpid(m_pid, &m_status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(m_pid, &m_status, 0) < 0 && errno == EINTR) { }
             m_reaped = true;
         }
         return WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0;

@@ -25,10 +25,7 @@ public:
     }
 
     // An 8-bit export, as the build writes it.
-    static QByteArray regedit4(const QString &body)
-    {
-        return QStringLiteral("REGEDIT4\r\n\r\n%1").arg(body).toUtf8();
-    }
+    static QByteArray regedit4(const QString &body) { return QStringLiteral("REGEDIT4\r\n\r\n%1").arg(body).toUtf8(); }
 
     // A Unicode export, as the Windows registry editor writes it.
     static QByteArray unicode(const QString &body)

@@ -28,15 +28,13 @@ public:
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
     }
 
-    void addHtml(const QString &path, const QByteArray &html)
-    {
-        m_routes.insert(path, {200, html, {}, false});
-    }
+    void addHtml(const QString &path, const QByteArray &html) { m_routes.insert(path, {200, html, {}, false}); }
 
     void addPage(const QString &path, const QString &title, const QByteArray &body = {})
     {
-        addHtml(path, "<!DOCTYPE html><html><head><title>" + title.toUtf8()
-                          + "</title></head><body>" + body + "</body></html>");
+        addHtml(path,
+                "<!DOCTYPE html><html><head><title>" + title.toUtf8() + "</title></head><body>" + body
+                    + "</body></html>");
     }
 
     void addRedirect(const QString &path, const QString &target)
@@ -48,15 +46,17 @@ public:
     // browser stays busy for as long as the test needs.
     void addStallingPage(const QString &path, const QString &title)
     {
-        m_routes.insert(path, {200, "<!DOCTYPE html><html><head><title>" + title.toUtf8()
-                                   + "</title></head><body>loading", {}, true});
+        m_routes.insert(
+            path,
+            {200, "<!DOCTYPE html><html><head><title>" + title.toUtf8() + "</title></head><body>loading", {}, true});
     }
 
     void addDownload(const QString &path, const QByteArray &bytes, const QByteArray &fileName)
     {
         Route route{200, bytes, {}, false};
         route.extraHeaders = "Content-Type: application/octet-stream\r\n"
-                             "Content-Disposition: attachment; filename=\"" + fileName + "\"\r\n";
+                             "Content-Disposition: attachment; filename=\""
+            + fileName + "\"\r\n";
         m_routes.insert(path, route);
     }
 
@@ -125,15 +125,16 @@ private:
         respond(socket, "200 OK", "text/html; charset=utf-8", route.body, route.extraHeaders);
     }
 
-    static void respond(QTcpSocket *socket, const QByteArray &status, const QByteArray &type,
-                        const QByteArray &body, const QByteArray &extraHeaders)
+    static void respond(QTcpSocket *socket, const QByteArray &status, const QByteArray &type, const QByteArray &body,
+                        const QByteArray &extraHeaders)
     {
         QByteArray head = "HTTP/1.1 " + status + "\r\n";
         if (!extraHeaders.contains("Content-Type"))
             head += "Content-Type: " + type + "\r\n";
         head += extraHeaders;
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-                "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+        head += "Content-Length: " + QByteArray::number(body.size())
+            + "\r\n"
+              "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
         socket->write(head + body);
         socket->disconnectFromHost();
     }

@@ -14,9 +14,9 @@ enum class Repertoire {
 
 inline QChar simpleScriptCharacter(QRandomGenerator &random)
 {
-    static const std::pair<char16_t, char16_t> ranges[] = {
-        {0x0100, 0x024F}, {0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x2000, 0x206F},
-        {0x3040, 0x30FF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0xFB00, 0xFB06}};
+    static const std::pair<char16_t, char16_t> ranges[] = {{0x0100, 0x024F}, {0x0370, 0x03FF}, {0x0400, 0x04FF},
+                                                           {0x2000, 0x206F}, {0x3040, 0x30FF}, {0x4E00, 0x9FFF},
+                                                           {0xAC00, 0xD7A3}, {0xFB00, 0xFB06}};
     const auto &[low, high] = ranges[random.bounded(int(std::size(ranges)))];
     return QChar(char16_t(random.bounded(int(low), int(high) + 1)));
 }
@@ -24,8 +24,7 @@ inline QChar simpleScriptCharacter(QRandomGenerator &random)
 // Letters, the characters RTF escapes, line breaks of every kind, controls,
 // Latin-1, the rest of the BMP and astral characters, weighted so that short
 // strings meet each kind often.
-inline QString generate(QRandomGenerator &random, int maxLength = 200,
-                        Repertoire repertoire = Repertoire::AnyUnit)
+inline QString generate(QRandomGenerator &random, int maxLength = 200, Repertoire repertoire = Repertoire::AnyUnit)
 {
     static const QString special = QStringLiteral("\\{}\n\r\t ;?'*~-_");
     QString text;

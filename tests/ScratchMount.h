@@ -41,8 +41,7 @@ public:
 
     bool makeReadOnly()
     {
-        if (::mount(nullptr, QFile::encodeName(m_folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr)
-            == 0)
+        if (::mount(nullptr, QFile::encodeName(m_folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0)
             return true;
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return false;

@@ -49,8 +49,7 @@ public:
     }
 
     bool askPrinter(QWidget *, QPrinter *printer, const QString &title,
-                    QAbstractPrintDialog::PrintDialogOptions options,
-                    QAbstractPrintDialog::PrintRange range) override
+                    QAbstractPrintDialog::PrintDialogOptions options, QAbstractPrintDialog::PrintRange range) override
     {
         shown.append({title, options, range, printer});
         return !answers.isEmpty() && answers.takeFirst()(printer);

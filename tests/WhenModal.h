@@ -10,7 +10,7 @@ namespace TestSupport {
 // Runs act on the first modal window of type W once it is up; a modal dialog
 // runs its own event loop, so this is how a test reaches it. A window that
 // never comes leaves found false.
-template<typename W>
+template <typename W>
 void whenModal(std::function<void(W *)> act, bool *found)
 {
     *found = false;

@@ -130,8 +130,8 @@ void tst_About::controls()
     // Whatever the desktop's font, a label shows all of its text.
     if (const auto *label = qobject_cast<const QLabel *>(control); label && !label->text().isEmpty()) {
         const QRect box = label->contentsRect();
-        const QRect needed = QFontMetrics(label->font()).boundingRect(QRect(0, 0, box.width(), 10000),
-                                                                      Qt::TextWordWrap, label->text());
+        const QRect needed =
+            QFontMetrics(label->font()).boundingRect(QRect(0, 0, box.width(), 10000), Qt::TextWordWrap, label->text());
         QVERIFY2(needed.height() <= box.height() && needed.width() <= box.width(), qPrintable(label->text()));
     }
 }

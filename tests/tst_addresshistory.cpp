@@ -31,16 +31,14 @@ void tst_AddressHistory::enter_data()
 
     QTest::newRow("into an empty list") << QStringList{} << "http://a/" << QStringList{"http://a/"};
     QTest::newRow("new location goes on top")
-        << QStringList{"http://b/", "http://a/"} << "http://c/"
-        << QStringList{"http://c/", "http://b/", "http://a/"};
+        << QStringList{"http://b/", "http://a/"} << "http://c/" << QStringList{"http://c/", "http://b/", "http://a/"};
     QTest::newRow("already on top stays once")
         << QStringList{"http://b/", "http://a/"} << "http://b/" << QStringList{"http://b/", "http://a/"};
     QTest::newRow("at position k moves up, those above move down")
         << QStringList{"http://d/", "http://c/", "http://b/", "http://a/"} << "http://b/"
         << QStringList{"http://b/", "http://d/", "http://c/", "http://a/"};
-    QTest::newRow("last entry moves up")
-        << QStringList{"http://c/", "http://b/", "http://a/"} << "http://a/"
-        << QStringList{"http://a/", "http://c/", "http://b/"};
+    QTest::newRow("last entry moves up") << QStringList{"http://c/", "http://b/", "http://a/"} << "http://a/"
+                                         << QStringList{"http://a/", "http://c/", "http://b/"};
     QTest::newRow("differs only in case: two entries")
         << QStringList{"http://x/page"} << "http://x/Page" << QStringList{"http://x/Page", "http://x/page"};
     QTest::newRow("a trailing slash makes another entry")

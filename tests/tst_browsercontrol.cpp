@@ -1,6 +1,6 @@
-#include "browser/WebBrowser.h"
 #include "BrowserTestPages.h"
 #include "TestSupport.h"
+#include "browser/WebBrowser.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -117,10 +117,18 @@ void tst_BrowserControl::navigateTakesTypedAddresses_data()
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("full address") << "{base}/a" << "{base}/a" << "Page A";
-    QTest::newRow("no scheme") << "127.0.0.1:{port}/b" << "{base}/b" << "Page B";
-    QTest::newRow("spaces around") << "  {base}/c  " << "{base}/c" << "Page C";
-    QTest::newRow("local path") << "{files}/local page.html" << "file://{files}/local page.html" << "Local";
+    QTest::newRow("full address") << "{base}/a"
+                                  << "{base}/a"
+                                  << "Page A";
+    QTest::newRow("no scheme") << "127.0.0.1:{port}/b"
+                               << "{base}/b"
+                               << "Page B";
+    QTest::newRow("spaces around") << "  {base}/c  "
+                                   << "{base}/c"
+                                   << "Page C";
+    QTest::newRow("local path") << "{files}/local page.html"
+                                << "file://{files}/local page.html"
+                                << "Local";
 }
 
 void tst_BrowserControl::navigateTakesTypedAddresses()

@@ -1,8 +1,8 @@
+#include "BrowserTestPages.h"
+#include "TestSupport.h"
 #include "browser/Downloads.h"
 #include "browser/WebBrowser.h"
 #include "browser/frmBrowser.h"
-#include "BrowserTestPages.h"
-#include "TestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -107,12 +107,13 @@ void tst_BrowserPages::initTestCase()
     reaching.write("<html><head><title>Reaching</title></head><body><script>"
                    "var r = new XMLHttpRequest(); r.onload = () => document.title = 'read';"
                    "r.onerror = () => document.title = 'blocked'; r.open('GET', '"
-                   + m_server.url(QStringLiteral("/from-local")).toString().toUtf8() + "'); r.send();"
+                   + m_server.url(QStringLiteral("/from-local")).toString().toUtf8()
+                   + "'); r.send();"
                      "</script></body></html>");
     reaching.close();
-    m_server.addPage(QStringLiteral("/remote-probe"), QStringLiteral("Probe"),
-                     QByteArray(probe).replace(
-                         "%1", QUrl::fromLocalFile(m_files.filePath(QStringLiteral("red.png"))).toEncoded()));
+    m_server.addPage(
+        QStringLiteral("/remote-probe"), QStringLiteral("Probe"),
+        QByteArray(probe).replace("%1", QUrl::fromLocalFile(m_files.filePath(QStringLiteral("red.png"))).toEncoded()));
 
     m_server.addPage(QStringLiteral("/opener"), QStringLiteral("Opener"),
                      "<script>document.title = window.open('/a') ? 'opened' : 'refused';</script>");
@@ -215,10 +216,8 @@ void tst_BrowserPages::fileAccess_data()
     QTest::addColumn<QStringList>("visits");
     QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("local page shows the picture beside it")
-        << QStringList{"{files}/local.html"} << "shown";
-    QTest::newRow("remote page cannot show a local file")
-        << QStringList{"{base}/remote-probe"} << "blocked";
+    QTest::newRow("local page shows the picture beside it") << QStringList{"{files}/local.html"} << "shown";
+    QTest::newRow("remote page cannot show a local file") << QStringList{"{base}/remote-probe"} << "blocked";
     QTest::newRow("local page after a remote one")
         << QStringList{"{base}/remote-probe", "{files}/local.html"} << "shown";
     QTest::newRow("remote page after a local one")

@@ -1,7 +1,7 @@
+#include "TestSupport.h"
 #include "platform/forms/AppInfo.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
-#include "TestSupport.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
+#include "BrowserTestPages.h"
+#include "TestSupport.h"
 #include "browser/WebBrowser.h"
 #include "browser/frmBrowser.h"
 #include "platform/forms/Twips.h"
-#include "BrowserTestPages.h"
-#include "TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -11,14 +11,14 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMainWindow>
-#include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
-#include <QToolBar>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -191,8 +191,7 @@ void tst_BrowserWindow::controls()
     QCOMPARE(window->timTimer->interval(), 5);
 
     QCOMPARE(window->tbToolBar->geometry(), QRect(0, 0, window->width(), Twips::toPixelsY(540)));
-    QCOMPARE(window->picAddress->geometry(),
-             QRect(0, Twips::toPixelsY(540), window->width(), Twips::toPixelsY(675)));
+    QCOMPARE(window->picAddress->geometry(), QRect(0, Twips::toPixelsY(540), window->width(), Twips::toPixelsY(675)));
     QCOMPARE(window->brwWebBrowser->pos(), QPoint(Twips::toPixelsX(50), Twips::toPixelsY(1215)));
 }
 
@@ -331,10 +330,8 @@ void tst_BrowserWindow::startingAddress_data()
     QTest::addColumn<QString>("caption");
 
     QTest::newRow("reported as given") << "{base}/a" << QStringList{"{base}/a"} << "Page A";
-    QTest::newRow("redirect adds a slash")
-        << "{base}/dir" << QStringList{"{base}/dir/", "{base}/dir"} << "Directory";
-    QTest::newRow("scheme added")
-        << "127.0.0.1:{port}/b" << QStringList{"{base}/b", "127.0.0.1:{port}/b"} << "Page B";
+    QTest::newRow("redirect adds a slash") << "{base}/dir" << QStringList{"{base}/dir/", "{base}/dir"} << "Directory";
+    QTest::newRow("scheme added") << "127.0.0.1:{port}/b" << QStringList{"{base}/b", "127.0.0.1:{port}/b"} << "Page B";
 }
 
 void tst_BrowserWindow::startingAddress()
@@ -376,8 +373,7 @@ void tst_BrowserWindow::historyUpdate_data()
         << QStringList{"{base}/a", "{base}/frames"} << QStringList{"{base}/frames", "{base}/a"};
     QTest::newRow("redirect: only where it arrived")
         << QStringList{"{base}/a", "{base}/dir"} << QStringList{"{base}/dir/", "{base}/a"};
-    QTest::newRow("typed text never enters the list")
-        << QStringList{"127.0.0.1:{port}/a"} << QStringList{"{base}/a"};
+    QTest::newRow("typed text never enters the list") << QStringList{"127.0.0.1:{port}/a"} << QStringList{"{base}/a"};
 }
 
 void tst_BrowserWindow::historyUpdate()
@@ -483,8 +479,7 @@ void tst_BrowserWindow::choosingEntryNavigates()
         typeAndEnter(window, expand("{base}") + QLatin1String(path));
         QVERIFY(waitIdle(window));
     }
-    QCOMPARE(entries(window->cboAddress),
-             (QStringList{expand("{base}/c"), expand("{base}/b"), expand("{base}/a")}));
+    QCOMPARE(entries(window->cboAddress), (QStringList{expand("{base}/c"), expand("{base}/b"), expand("{base}/a")}));
 
     QSignalSpy loads(window->brwWebBrowser, &QWebEngineView::loadStarted);
     QComboBox *box = window->cboAddress;
@@ -525,7 +520,8 @@ void tst_BrowserWindow::busyCaption()
     QVERIFY(waitUntil([&] { return arrivals.count() > 0; }));
     waitUntil([&] { return window->brwWebBrowser->LocationName() == QStringLiteral("Slow"); });
     QCOMPARE(window->brwWebBrowser->LocationName(), QStringLiteral("Slow"));
-    QVERIFY(waitUntil([&] { return captionSpy.count() > 0 && captionSpy.last().first() == QStringLiteral("Working..."); }));
+    QVERIFY(
+        waitUntil([&] { return captionSpy.count() > 0 && captionSpy.last().first() == QStringLiteral("Working..."); }));
     QVERIFY(window->timTimer->isActive());
 
     m_server.release();
@@ -572,12 +568,18 @@ void tst_BrowserWindow::toolbarEnablesTimer_data()
     QTest::addColumn<QString>("caption");
 
     // A fresh window: nothing to go back or forward to, nothing to reload or stop.
-    QTest::newRow("Back refused") << "Back" << true << "" << "";
-    QTest::newRow("Forward refused") << "Forward" << true << "" << "";
-    QTest::newRow("Refresh refused") << "Refresh" << true << "" << "";
-    QTest::newRow("Stop refused") << "Stop" << false << "" << "";
-    QTest::newRow("Home") << "Home" << true << "qrc:/browser/home.html" << "Vellumark Start Page";
-    QTest::newRow("Search") << "Search" << true << "{base}/search" << "Search Page";
+    QTest::newRow("Back refused") << "Back" << true << ""
+                                  << "";
+    QTest::newRow("Forward refused") << "Forward" << true << ""
+                                     << "";
+    QTest::newRow("Refresh refused") << "Refresh" << true << ""
+                                     << "";
+    QTest::newRow("Stop refused") << "Stop" << false << ""
+                                  << "";
+    QTest::newRow("Home") << "Home" << true << "qrc:/browser/home.html"
+                          << "Vellumark Start Page";
+    QTest::newRow("Search") << "Search" << true << "{base}/search"
+                            << "Search Page";
 }
 
 void tst_BrowserWindow::toolbarEnablesTimer()

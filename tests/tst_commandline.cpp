@@ -1,11 +1,11 @@
+#include "ScriptedHosts.h"
+#include "TestSupport.h"
 #include "documents/frmDocument.h"
-#include "platform/forms/AppInfo.h"
 #include "platform/editor/RichTextBox.h"
+#include "platform/forms/AppInfo.h"
 #include "shell/CommandLine.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
-#include "ScriptedHosts.h"
-#include "TestSupport.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -106,37 +106,33 @@ void tst_CommandLine::opensFiles_data()
     QTest::newRow("two files, in their order")
         << "" << QStringList{"$D/b c.html", "$D/a.html"} << QStringList{"$D/b c.html", "$D/a.html"}
         << QStringList{textB, textA} << none;
-    QTest::newRow("the same file twice")
-        << "" << QStringList{"$D/a.html", "$D/a.html"} << QStringList{"$D/a.html", "$D/a.html"}
-        << QStringList{textA, textA} << none;
+    QTest::newRow("the same file twice") << "" << QStringList{"$D/a.html", "$D/a.html"}
+                                         << QStringList{"$D/a.html", "$D/a.html"} << QStringList{textA, textA} << none;
     QTest::newRow("a missing file between two")
-        << "" << QStringList{"$D/a.html", "$D/missing.html", "$D/b c.html"}
-        << QStringList{"$D/a.html", "$D/b c.html"} << QStringList{textA, textB} << QStringList{"$D/missing.html"};
-    QTest::newRow("a missing file last")
-        << "" << QStringList{"$D/a.html", "$D/missing.html"} << QStringList{"$D/a.html"} << QStringList{textA}
-        << QStringList{"$D/missing.html"};
+        << "" << QStringList{"$D/a.html", "$D/missing.html", "$D/b c.html"} << QStringList{"$D/a.html", "$D/b c.html"}
+        << QStringList{textA, textB} << QStringList{"$D/missing.html"};
+    QTest::newRow("a missing file last") << "" << QStringList{"$D/a.html", "$D/missing.html"}
+                                         << QStringList{"$D/a.html"} << QStringList{textA}
+                                         << QStringList{"$D/missing.html"};
     QTest::newRow("a missing file first")
         << "" << QStringList{"$D/missing.html", "$D/a.html"} << QStringList{"$D/a.html"} << QStringList{textA}
         << QStringList{"$D/missing.html"};
-    QTest::newRow("only missing files")
-        << "" << QStringList{"$D/missing.html", "$D/plain/x.html"} << QStringList{"Document 1"} << QStringList{""}
-        << QStringList{"$D/missing.html", "$D/plain/x.html"};
+    QTest::newRow("only missing files") << "" << QStringList{"$D/missing.html", "$D/plain/x.html"}
+                                        << QStringList{"Document 1"} << QStringList{""}
+                                        << QStringList{"$D/missing.html", "$D/plain/x.html"};
     QTest::newRow("a folder") << "" << QStringList{"$D/sub"} << QStringList{"Document 1"} << QStringList{""}
                               << QStringList{"$D/sub"};
-    QTest::newRow("relative paths")
-        << "sub" << QStringList{"../a.html", "./../sub/../b c.html"} << QStringList{"$D/a.html", "$D/b c.html"}
-        << QStringList{textA, textB} << none;
-    QTest::newRow("a missing relative path")
-        << "sub" << QStringList{"missing.html"} << QStringList{"Document 1"} << QStringList{""}
-        << QStringList{"$D/sub/missing.html"};
-    QTest::newRow("file URLs")
-        << "sub" << QStringList{"file://$D/b%20c.html", "file://$D/sub/../a.html"}
-        << QStringList{"$D/b c.html", "$D/a.html"} << QStringList{textB, textA} << none;
+    QTest::newRow("relative paths") << "sub" << QStringList{"../a.html", "./../sub/../b c.html"}
+                                    << QStringList{"$D/a.html", "$D/b c.html"} << QStringList{textA, textB} << none;
+    QTest::newRow("a missing relative path") << "sub" << QStringList{"missing.html"} << QStringList{"Document 1"}
+                                             << QStringList{""} << QStringList{"$D/sub/missing.html"};
+    QTest::newRow("file URLs") << "sub" << QStringList{"file://$D/b%20c.html", "file://$D/sub/../a.html"}
+                               << QStringList{"$D/b c.html", "$D/a.html"} << QStringList{textB, textA} << none;
     QTest::newRow("a file named like an option, after --")
         << "" << QStringList{"--", "-v.html"} << QStringList{"$D/-v.html"} << QStringList{textDash} << none;
     QTest::newRow("a URL that names no local file")
-        << "" << QStringList{"http://127.0.0.1:9/a.html", "$D/a.html"} << QStringList{"$D/a.html"}
-        << QStringList{textA} << QStringList{"http://127.0.0.1:9/a.html"};
+        << "" << QStringList{"http://127.0.0.1:9/a.html", "$D/a.html"} << QStringList{"$D/a.html"} << QStringList{textA}
+        << QStringList{"http://127.0.0.1:9/a.html"};
 }
 
 void tst_CommandLine::opensFiles()
@@ -201,7 +197,8 @@ void tst_CommandLine::answersOnTheTerminal_data()
     const QString help = QStringLiteral("Usage: %1 \\[options\\] \\[files\\.\\.\\.\\]\n.*"
                                         "\n  -h, --help +Displays help on commandline options\\.\n"
                                         "  -v, --version +Displays version information\\.\n.*"
-                                        "\n  files +Files to open, each a path or a file:// URL\\.\n").arg(program);
+                                        "\n  files +Files to open, each a path or a file:// URL\\.\n")
+                             .arg(program);
     const QString tryHelp = QStringLiteral("Try '%1 --help' for more information\\.\n").arg(program);
 
     QTest::newRow("--version") << QStringList{"--version"} << true << 0 << version << "";
@@ -213,8 +210,8 @@ void tst_CommandLine::answersOnTheTerminal_data()
     QTest::newRow("--help") << QStringList{"--help"} << true << 0 << help << "";
     QTest::newRow("-h") << QStringList{"-h"} << true << 0 << help << "";
     QTest::newRow("--help without a display") << QStringList{"--help"} << false << 0 << help << "";
-    QTest::newRow("an unknown option")
-        << QStringList{"--bogus"} << true << 2 << "" << program + ": Unknown option 'bogus'\\.\n" + tryHelp;
+    QTest::newRow("an unknown option") << QStringList{"--bogus"} << true << 2 << ""
+                                       << program + ": Unknown option 'bogus'\\.\n" + tryHelp;
     QTest::newRow("an unknown short option among files")
         << QStringList{"$D/a.html", "-x"} << true << 2 << "" << program + ": Unknown option 'x'\\.\n" + tryHelp;
     QTest::newRow("an unknown option beside --help")

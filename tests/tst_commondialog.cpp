@@ -1,8 +1,8 @@
-#include "platform/hosts/CommonDialog.h"
-#include "shell/frmMain.h"
 #include "ScriptedHosts.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
+#include "platform/hosts/CommonDialog.h"
+#include "shell/frmMain.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -163,16 +163,18 @@ void tst_CommonDialog::realDialogReturnsTypedPath()
     Qt::WindowModality modality = Qt::NonModal;
     QWidget *parent = nullptr;
     bool found = false;
-    TestSupport::whenModal<QFileDialog>([&](QFileDialog *shown) {
-        title = shown->windowTitle();
-        filters = shown->nameFilters();
-        mode = shown->acceptMode();
-        modality = shown->windowModality();
-        parent = shown->parentWidget();
-        startFolder = shown->directory().absolutePath();
-        startName = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
-        type(shown, typed);
-    }, &found);
+    TestSupport::whenModal<QFileDialog>(
+        [&](QFileDialog *shown) {
+            title = shown->windowTitle();
+            filters = shown->nameFilters();
+            mode = shown->acceptMode();
+            modality = shown->windowModality();
+            parent = shown->parentWidget();
+            startFolder = shown->directory().absolutePath();
+            startName = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            type(shown, typed);
+        },
+        &found);
     QCOMPARE(save ? dialog->ShowSave() : dialog->ShowOpen(), 0);
 
     QVERIFY(found);
@@ -212,16 +214,20 @@ void tst_CommonDialog::realSaveDialogAsksBeforeReplacing()
 
     bool foundDialog = false, foundQuestion = false;
     QString question;
-    TestSupport::whenModal<QFileDialog>([&](QFileDialog *shown) {
-        TestSupport::whenModal<QMessageBox>([&, shown](QMessageBox *box) {
-            question = box->text();
-            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
-            // Kept: the file dialog is still up for another name.
-            if (!replace)
-                QTimer::singleShot(0, shown, [shown] { shown->reject(); });
-        }, &foundQuestion);
-        type(shown, existing);
-    }, &foundDialog);
+    TestSupport::whenModal<QFileDialog>(
+        [&](QFileDialog *shown) {
+            TestSupport::whenModal<QMessageBox>(
+                [&, shown](QMessageBox *box) {
+                    question = box->text();
+                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                    // Kept: the file dialog is still up for another name.
+                    if (!replace)
+                        QTimer::singleShot(0, shown, [shown] { shown->reject(); });
+                },
+                &foundQuestion);
+            type(shown, existing);
+        },
+        &foundDialog);
     const int result = dialog->ShowSave();
 
     QVERIFY(foundDialog);

@@ -1,11 +1,11 @@
+#include "TestSupport.h"
 #include "documents/frmDocument.h"
-#include "platform/forms/AppInfo.h"
-#include "platform/editor/RichTextBox.h"
 #include "platform/editor/EditorPanels.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/forms/AppInfo.h"
 #include "platform/forms/Twips.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
-#include "TestSupport.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMdiArea>
@@ -38,7 +38,8 @@ protected:
         if (document && event->type() == QEvent::Show) {
             const int width = qRound(Twips::fromPixelsX(document->width()));
             const int height = qRound(Twips::fromPixelsY(document->height()));
-            sights.append({document->Caption(), document->parentWidget() ? document->parentWidget()->windowTitle() : QString(),
+            sights.append({document->Caption(),
+                           document->parentWidget() ? document->parentWidget()->windowTitle() : QString(),
                            document->rtfText->geometry(), Twips::toPixels(100, 100, width - 200, height - 200)});
         }
         return false;
@@ -95,11 +96,13 @@ void tst_Document::layout_data()
     QTest::newRow("larger") << QList<QSize>{{9000, 6000}} << QSize(8800, 5800) << 8400;
     QTest::newRow("odd width") << QList<QSize>{{4695, 3000}} << QSize(4495, 2800) << 4095;
     QTest::newRow("narrowest with a margin") << QList<QSize>{{600, 3195}} << QSize(400, 2995) << 0;
-    QTest::newRow("narrower than the margin keeps it") << QList<QSize>{{1500, 3195}, {585, 3195}} << QSize(385, 2995) << 900;
+    QTest::newRow("narrower than the margin keeps it")
+        << QList<QSize>{{1500, 3195}, {585, 3195}} << QSize(385, 2995) << 900;
     QTest::newRow("barely any room") << QList<QSize>{{1500, 3195}, {210, 210}} << QSize(10, 10) << 900;
     QTest::newRow("too narrow keeps the place") << QList<QSize>{{1500, 3195}, {195, 3195}} << QSize(1300, 2995) << 900;
     QTest::newRow("too low keeps the place") << QList<QSize>{{1500, 3195}, {4680, 150}} << QSize(1300, 2995) << 900;
-    QTest::newRow("enlarged again") << QList<QSize>{{1500, 3195}, {150, 150}, {4680, 3195}} << QSize(4480, 2995) << 4080;
+    QTest::newRow("enlarged again") << QList<QSize>{{1500, 3195}, {150, 150}, {4680, 3195}} << QSize(4480, 2995)
+                                    << 4080;
 }
 
 void tst_Document::layout()

@@ -1,6 +1,6 @@
-#include "platform/encoding/CharsetDeclaration.h"
-#include "platform/editor/RichTextBox.h"
 #include "TestSupport.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/encoding/CharsetDeclaration.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +63,7 @@ public:
     bool ok() const { return m_ok; }
 
 private:
-    rlimit m_old {};
+    rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
     bool m_ok = false;
 };
@@ -109,29 +109,56 @@ void tst_DocumentFile::unchangedFileSavesByteForByte_data()
     const QByteArray longLine = "<p>" + QByteArray(300000, 'x') + "</p>";
 
     QTest::newRow("empty") << QByteArray() << QString() << QByteArray("UTF-8");
-    QTest::newRow("LF") << QByteArray("<p>a</p>\n<p>b</p>\n") << QStringLiteral("<p>a</p>\n<p>b</p>\n") << QByteArray("UTF-8");
+    QTest::newRow("LF") << QByteArray("<p>a</p>\n<p>b</p>\n") << QStringLiteral("<p>a</p>\n<p>b</p>\n")
+                        << QByteArray("UTF-8");
     QTest::newRow("CRLF") << QByteArray("a\r\nb\r\n\r\n") << QStringLiteral("a\nb\n\n") << QByteArray("UTF-8");
     QTest::newRow("CR") << QByteArray("a\rb\r") << QStringLiteral("a\nb\n") << QByteArray("UTF-8");
-    QTest::newRow("mixed line endings") << QByteArray("a\r\nb\nc\r\nd\re") << QStringLiteral("a\nb\nc\nd\ne") << QByteArray("UTF-8");
-    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n") << QStringLiteral("caf\u00E9 \u20AC \U0001F600\n") << QByteArray("UTF-8");
-    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF<p>\xC3\xA9</p>") << QStringLiteral("<p>\u00E9</p>") << QByteArray("UTF-8");
-    QTest::newRow("UTF-8 with two BOMs") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx") << QByteArray("UTF-8");
-    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("h\u00E9\r\n\u4E2D")) << QStringLiteral("h\u00E9\n\u4E2D") << QByteArray("UTF-16LE");
-    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + utf16be(QStringLiteral("h\u00E9\n\u4E2D")) << QStringLiteral("h\u00E9\n\u4E2D") << QByteArray("UTF-16BE");
-    QTest::newRow("UTF-16 LE cut short") << QByteArrayLiteral("\xFF\xFE" "a\0b") << QStringLiteral("\u00FF\u00FEa\0b") << QByteArray("ISO-8859-1");
-    QTest::newRow("UTF-32 LE") << QByteArrayLiteral("\xFF\xFE\0\0" "a\0\0\0") << QStringLiteral("a") << QByteArray("UTF-32LE");
-    QTest::newRow("invalid UTF-8") << QByteArray("caf\xE9\n") << QStringLiteral("caf\u00E9\n") << QByteArray("ISO-8859-1");
-    QTest::newRow("overlong UTF-8") << QByteArray("\xC0\xAF") << QStringLiteral("\u00C0\u00AF") << QByteArray("ISO-8859-1");
-    QTest::newRow("UTF-8 cut short") << QByteArray("ab\xE2\x82") << QStringLiteral("ab\u00E2\u0082") << QByteArray("ISO-8859-1");
-    QTest::newRow("UTF-8 of a surrogate") << QByteArray("a\xED\xA0\x80") << QStringLiteral("a\u00ED\u00A0\u0080") << QByteArray("ISO-8859-1");
-    QTest::newRow("UTF-8 beyond Unicode") << QByteArray("\xF4\x90\x80\x80") << QStringLiteral("\u00F4\u0090\u0080\u0080") << QByteArray("ISO-8859-1");
-    QTest::newRow("UTF-8 with a BOM but invalid") << QByteArray("\xEF\xBB\xBF\xE9") << QStringLiteral("\u00EF\u00BB\u00BF\u00E9") << QByteArray("ISO-8859-1");
+    QTest::newRow("mixed line endings") << QByteArray("a\r\nb\nc\r\nd\re") << QStringLiteral("a\nb\nc\nd\ne")
+                                        << QByteArray("UTF-8");
+    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n")
+                           << QStringLiteral("caf\u00E9 \u20AC \U0001F600\n") << QByteArray("UTF-8");
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF<p>\xC3\xA9</p>") << QStringLiteral("<p>\u00E9</p>")
+                                    << QByteArray("UTF-8");
+    QTest::newRow("UTF-8 with two BOMs") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx")
+                                         << QByteArray("UTF-8");
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("h\u00E9\r\n\u4E2D"))
+                               << QStringLiteral("h\u00E9\n\u4E2D") << QByteArray("UTF-16LE");
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + utf16be(QStringLiteral("h\u00E9\n\u4E2D"))
+                               << QStringLiteral("h\u00E9\n\u4E2D") << QByteArray("UTF-16BE");
+    QTest::newRow("UTF-16 LE cut short") << QByteArrayLiteral("\xFF\xFE"
+                                                              "a\0b")
+                                         << QStringLiteral("\u00FF\u00FEa\0b") << QByteArray("ISO-8859-1");
+    QTest::newRow("UTF-32 LE") << QByteArrayLiteral("\xFF\xFE\0\0"
+                                                    "a\0\0\0")
+                               << QStringLiteral("a") << QByteArray("UTF-32LE");
+    QTest::newRow("invalid UTF-8") << QByteArray("caf\xE9\n") << QStringLiteral("caf\u00E9\n")
+                                   << QByteArray("ISO-8859-1");
+    QTest::newRow("overlong UTF-8") << QByteArray("\xC0\xAF") << QStringLiteral("\u00C0\u00AF")
+                                    << QByteArray("ISO-8859-1");
+    QTest::newRow("UTF-8 cut short") << QByteArray("ab\xE2\x82") << QStringLiteral("ab\u00E2\u0082")
+                                     << QByteArray("ISO-8859-1");
+    QTest::newRow("UTF-8 of a surrogate")
+        << QByteArray("a\xED\xA0\x80") << QStringLiteral("a\u00ED\u00A0\u0080") << QByteArray("ISO-8859-1");
+    QTest::newRow("UTF-8 beyond Unicode")
+        << QByteArray("\xF4\x90\x80\x80") << QStringLiteral("\u00F4\u0090\u0080\u0080") << QByteArray("ISO-8859-1");
+    QTest::newRow("UTF-8 with a BOM but invalid")
+        << QByteArray("\xEF\xBB\xBF\xE9") << QStringLiteral("\u00EF\u00BB\u00BF\u00E9") << QByteArray("ISO-8859-1");
     QTest::newRow("NUL byte") << QByteArrayLiteral("a\0b\n") << QStringLiteral("a\0b\n") << QByteArray("UTF-8");
-    QTest::newRow("no-break space") << QByteArray("a\xC2\xA0" "b") << QStringLiteral("a\u00A0b") << QByteArray("UTF-8");
-    QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8" "b") << QStringLiteral("a\u2028b") << QByteArray("UTF-8");
-    QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9" "b\n") << QStringLiteral("a\nb\n") << QByteArray("UTF-8");
-    QTest::newRow("frame marks") << QByteArray("a\xEF\xB7\x90" "b\xEF\xB7\x91" "c\xE2\x80\x99") << QStringLiteral("a\nb\nc\u2019") << QByteArray("UTF-8");
-    QTest::newRow("frame mark in UTF-16") << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("a\uFDD0b")) << QStringLiteral("a\nb") << QByteArray("UTF-16LE");
+    QTest::newRow("no-break space") << QByteArray("a\xC2\xA0"
+                                                  "b")
+                                    << QStringLiteral("a\u00A0b") << QByteArray("UTF-8");
+    QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8"
+                                                  "b")
+                                    << QStringLiteral("a\u2028b") << QByteArray("UTF-8");
+    QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9"
+                                                       "b\n")
+                                         << QStringLiteral("a\nb\n") << QByteArray("UTF-8");
+    QTest::newRow("frame marks") << QByteArray("a\xEF\xB7\x90"
+                                               "b\xEF\xB7\x91"
+                                               "c\xE2\x80\x99")
+                                 << QStringLiteral("a\nb\nc\u2019") << QByteArray("UTF-8");
+    QTest::newRow("frame mark in UTF-16") << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("a\uFDD0b"))
+                                          << QStringLiteral("a\nb") << QByteArray("UTF-16LE");
     QTest::newRow("one very long line") << longLine << QString::fromLatin1(longLine) << QByteArray("UTF-8");
 
     QTest::newRow("declared windows-1252")
@@ -139,25 +166,33 @@ void tst_DocumentFile::unchangedFileSavesByteForByte_data()
         << QStringLiteral("<meta charset=\"windows-1252\"><p>caf\u00E9 \u20AC</p>\n") << QByteArray("windows-1252");
     QTest::newRow("declared in http-equiv")
         << QByteArray("<META HTTP-EQUIV='content-type' CONTENT='text/html; charset=windows-1252'>\x80")
-        << QStringLiteral("<META HTTP-EQUIV='content-type' CONTENT='text/html; charset=windows-1252'>\u20AC") << QByteArray("windows-1252");
-    QTest::newRow("declared Shift_JIS")
-        << QByteArray("<meta charset=shift_jis>\x82\xA0") << QStringLiteral("<meta charset=shift_jis>\u3042") << QByteArray("shift_jis");
+        << QStringLiteral("<META HTTP-EQUIV='content-type' CONTENT='text/html; charset=windows-1252'>\u20AC")
+        << QByteArray("windows-1252");
+    QTest::newRow("declared Shift_JIS") << QByteArray("<meta charset=shift_jis>\x82\xA0")
+                                        << QStringLiteral("<meta charset=shift_jis>\u3042") << QByteArray("shift_jis");
     QTest::newRow("declared windows-1252 over UTF-8")
-        << QByteArray("<meta charset=\"windows-1252\">caf\xC3\xA9") << QStringLiteral("<meta charset=\"windows-1252\">caf\u00E9") << QByteArray("UTF-8");
+        << QByteArray("<meta charset=\"windows-1252\">caf\xC3\xA9")
+        << QStringLiteral("<meta charset=\"windows-1252\">caf\u00E9") << QByteArray("UTF-8");
     QTest::newRow("declared UTF-8 over Latin-1")
-        << QByteArray("<meta charset=utf-8>caf\xE9") << QStringLiteral("<meta charset=utf-8>caf\u00E9") << QByteArray("ISO-8859-1");
+        << QByteArray("<meta charset=utf-8>caf\xE9") << QStringLiteral("<meta charset=utf-8>caf\u00E9")
+        << QByteArray("ISO-8859-1");
     QTest::newRow("declared Shift_JIS over broken bytes")
-        << QByteArray("<meta charset=shift_jis>\x82") << QStringLiteral("<meta charset=shift_jis>\u0082") << QByteArray("ISO-8859-1");
+        << QByteArray("<meta charset=shift_jis>\x82") << QStringLiteral("<meta charset=shift_jis>\u0082")
+        << QByteArray("ISO-8859-1");
     QTest::newRow("declared unknown charset")
-        << QByteArray("<meta charset=x-no-such-charset>\x80") << QStringLiteral("<meta charset=x-no-such-charset>\u0080") << QByteArray("ISO-8859-1");
+        << QByteArray("<meta charset=x-no-such-charset>\x80")
+        << QStringLiteral("<meta charset=x-no-such-charset>\u0080") << QByteArray("ISO-8859-1");
     QTest::newRow("declared UTF-16 in ASCII")
         << QByteArray("<meta charset=utf-16>ab") << QStringLiteral("<meta charset=utf-16>ab") << QByteArray("UTF-8");
     QTest::newRow("declared in a comment")
-        << QByteArray("<!-- <meta charset=windows-1252> -->\x80") << QStringLiteral("<!-- <meta charset=windows-1252> -->\u0080") << QByteArray("ISO-8859-1");
-    QTest::newRow("declared too late")
-        << QByteArray(1100, ' ') + "<meta charset=windows-1252>\x80"
-        << QString(1100, u' ') + QStringLiteral("<meta charset=windows-1252>\u0080") << QByteArray("ISO-8859-1");
-    QTest::newRow("declared for plain ASCII") << QByteArray("<meta charset=windows-1252>\n") << QStringLiteral("<meta charset=windows-1252>\n") << QByteArray("windows-1252");
+        << QByteArray("<!-- <meta charset=windows-1252> -->\x80")
+        << QStringLiteral("<!-- <meta charset=windows-1252> -->\u0080") << QByteArray("ISO-8859-1");
+    QTest::newRow("declared too late") << QByteArray(1100, ' ') + "<meta charset=windows-1252>\x80"
+                                       << QString(1100, u' ') + QStringLiteral("<meta charset=windows-1252>\u0080")
+                                       << QByteArray("ISO-8859-1");
+    QTest::newRow("declared for plain ASCII")
+        << QByteArray("<meta charset=windows-1252>\n") << QStringLiteral("<meta charset=windows-1252>\n")
+        << QByteArray("windows-1252");
 }
 
 void tst_DocumentFile::unchangedFileSavesByteForByte()
@@ -191,10 +226,12 @@ void tst_DocumentFile::editedFileKeepsItsFormat_data()
 
     QTest::newRow("CRLF") << QByteArray("a\r\nb") << QStringLiteral("\nc\n") << QByteArray("a\r\nb\r\nc\r\n");
     QTest::newRow("CR") << QByteArray("a\rb") << QStringLiteral("\nc") << QByteArray("a\rb\rc");
-    QTest::newRow("mixed takes the most used") << QByteArray("a\r\nb\nc\r\n") << QStringLiteral("d\n") << QByteArray("a\r\nb\r\nc\r\nd\r\n");
+    QTest::newRow("mixed takes the most used")
+        << QByteArray("a\r\nb\nc\r\n") << QStringLiteral("d\n") << QByteArray("a\r\nb\r\nc\r\nd\r\n");
     QTest::newRow("no break yet") << QByteArray("a") << QStringLiteral("\nb") << QByteArray("a\nb");
     QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("a\r\n"))
-                               << QStringLiteral("\u4E2D\n") << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("a\r\n\u4E2D\r\n"));
+                               << QStringLiteral("\u4E2D\n")
+                               << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("a\r\n\u4E2D\r\n"));
     QTest::newRow("windows-1252 that holds it")
         << QByteArray("<meta charset=windows-1252>\xE9") << QStringLiteral("\u20AC")
         << QByteArray("<meta charset=windows-1252>\xE9\x80");
@@ -204,10 +241,12 @@ void tst_DocumentFile::editedFileKeepsItsFormat_data()
     QTest::newRow("windows-1252 that cannot hold it")
         << QByteArray("<meta charset=windows-1252>\xE9\r\n") << QStringLiteral("\u4E2D")
         << QByteArray("\xEF\xBB\xBF<meta charset=windows-1252>\xC3\xA9\r\n\xE4\xB8\xAD");
-    QTest::newRow("Latin-1 fallback that cannot hold it")
-        << QByteArray("caf\xE9") << QStringLiteral("\u20AC") << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\xE2\x82\xAC");
-    QTest::newRow("paragraph separator becomes a break")
-        << QByteArray("a\xE2\x80\xA9" "b") << QStringLiteral("c") << QByteArray("a\nbc");
+    QTest::newRow("Latin-1 fallback that cannot hold it") << QByteArray("caf\xE9") << QStringLiteral("\u20AC")
+                                                          << QByteArray("\xEF\xBB\xBF"
+                                                                        "caf\xC3\xA9\xE2\x82\xAC");
+    QTest::newRow("paragraph separator becomes a break") << QByteArray("a\xE2\x80\xA9"
+                                                                       "b")
+                                                         << QStringLiteral("c") << QByteArray("a\nbc");
 }
 
 void tst_DocumentFile::editedFileKeepsItsFormat()
@@ -247,13 +286,19 @@ void tst_DocumentFile::declaration_data()
     QTest::newRow("charset") << QByteArray("<meta charset=\"koi8-r\">") << QByteArray("koi8-r");
     QTest::newRow("unquoted, upper case") << QByteArray("<META CHARSET=Big5>") << QByteArray("Big5");
     QTest::newRow("single quotes, spaces") << QByteArray("<meta  charset = ' euc-jp ' />") << QByteArray("euc-jp");
-    QTest::newRow("http-equiv") << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-2\">") << QByteArray("iso-8859-2");
-    QTest::newRow("content first") << QByteArray("<meta content='text/html;charset=gbk' http-equiv='content-type'>") << QByteArray("gbk");
-    QTest::newRow("content without http-equiv") << QByteArray("<meta name=description content=\"charset=koi8-r\">") << QByteArray();
-    QTest::newRow("first one counts") << QByteArray("<meta charset=\"\"><meta charset=utf-8><meta charset=koi8-r>") << QByteArray("utf-8");
+    QTest::newRow("http-equiv") << QByteArray(
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-2\">")
+                                << QByteArray("iso-8859-2");
+    QTest::newRow("content first") << QByteArray("<meta content='text/html;charset=gbk' http-equiv='content-type'>")
+                                   << QByteArray("gbk");
+    QTest::newRow("content without http-equiv")
+        << QByteArray("<meta name=description content=\"charset=koi8-r\">") << QByteArray();
+    QTest::newRow("first one counts") << QByteArray("<meta charset=\"\"><meta charset=utf-8><meta charset=koi8-r>")
+                                      << QByteArray("utf-8");
     QTest::newRow("not a meta tag") << QByteArray("<metadata charset=koi8-r>") << QByteArray();
     QTest::newRow("quoted >") << QByteArray("<meta name=\"a>b\" charset=koi8-r>") << QByteArray("koi8-r");
-    QTest::newRow("inside a comment") << QByteArray("<!-- <meta charset=koi8-r> --><meta charset=big5>") << QByteArray("big5");
+    QTest::newRow("inside a comment") << QByteArray("<!-- <meta charset=koi8-r> --><meta charset=big5>")
+                                      << QByteArray("big5");
     QTest::newRow("open comment") << QByteArray("<!-- <meta charset=koi8-r>") << QByteArray();
 }
 
@@ -391,10 +436,11 @@ void tst_DocumentFile::saveOverTheLoadedFile()
     typeAtEnd(edit, QStringLiteral("<p>two</p>\n"));
     QVERIFY(edit.SaveFile(path).ok);
     QCOMPARE(TestSupport::readBytes(path), QByteArray("<p>one</p>\r\n<p>two</p>\r\n"));
-    const QFileDevice::Permissions ownerGroupOther = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser
-        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    const QFileDevice::Permissions ownerGroupOther = QFileDevice::ReadUser | QFileDevice::WriteUser
+        | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    QCOMPARE(QFile::permissions(path) & ownerGroupOther, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup);
+    QCOMPARE(QFile::permissions(path) & ownerGroupOther,
+             QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup);
 }
 
 QTEST_MAIN(tst_DocumentFile)

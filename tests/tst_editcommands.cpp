@@ -1,3 +1,5 @@
+#include "ScriptedHosts.h"
+#include "TestSupport.h"
 #include "documents/ClipboardCommands.h"
 #include "documents/UndoCommand.h"
 #include "documents/frmDocument.h"
@@ -5,8 +7,6 @@
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
 #include "shell/frmMain.h"
-#include "ScriptedHosts.h"
-#include "TestSupport.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -133,7 +133,8 @@ void tst_EditCommands::cutThenPasteMovesTheSelection_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("caret");
     QTest::addColumn<QString>("result");
-    QTest::newRow("another window") << false << QStringLiteral("[]") << 1 << QStringLiteral("[two\n日本 \U0001F600\nth]");
+    QTest::newRow("another window") << false << QStringLiteral("[]") << 1
+                                    << QStringLiteral("[two\n日本 \U0001F600\nth]");
     QTest::newRow("same window") << true << QString() << 3 << QStringLiteral("onetwo\n日本 \U0001F600\nth\nree");
 }
 
@@ -201,11 +202,13 @@ void tst_EditCommands::pasteFromAnotherProgram_data()
     QTest::addColumn<QString>("pasted");
     QTest::newRow("plain text") << QStringLiteral("<a href=\"x\">\\par {y}</a>\ttab")
                                 << QStringLiteral("<a href=\"x\">\\par {y}</a>\ttab");
-    QTest::newRow("plain text with CRLF") << QStringLiteral("line 1\r\nline 2\r\n") << QStringLiteral("line 1\nline 2\n");
+    QTest::newRow("plain text with CRLF")
+        << QStringLiteral("line 1\r\nline 2\r\n") << QStringLiteral("line 1\nline 2\n");
     QFile table(QStringLiteral(TESTS_SOURCE_DIR "/data/rtf/table.rtf"));
     QVERIFY(table.open(QIODevice::ReadOnly));
-    QTest::newRow("another program's RTF") << QString::fromLatin1(table.readAll())
-                                           << QStringLiteral("Dish\tPrice\nSoupe à l’oignon\t7,50 €\nStrudel\t5 €\n\nText after the table.\n");
+    QTest::newRow("another program's RTF")
+        << QString::fromLatin1(table.readAll())
+        << QStringLiteral("Dish\tPrice\nSoupe à l’oignon\t7,50 €\nStrudel\t5 €\n\nText after the table.\n");
 }
 
 void tst_EditCommands::pasteFromAnotherProgram()
@@ -274,10 +277,14 @@ void tst_EditCommands::caretInViewAfterPaste_data()
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("Ctrl+V, lines ending in a break") << true << "" << "\n";
-    QTest::newRow("Edit > Paste, lines ending in a break") << false << "" << "\n";
-    QTest::newRow("Ctrl+V, before a line") << true << "first line" << "";
-    QTest::newRow("Edit > Paste, at the end of a line") << false << "first line" << "";
+    QTest::newRow("Ctrl+V, lines ending in a break") << true << ""
+                                                     << "\n";
+    QTest::newRow("Edit > Paste, lines ending in a break") << false << ""
+                                                           << "\n";
+    QTest::newRow("Ctrl+V, before a line") << true << "first line"
+                                           << "";
+    QTest::newRow("Edit > Paste, at the end of a line") << false << "first line"
+                                                        << "";
 }
 
 // Many lines pasted leave the caret far below where the view was; the view

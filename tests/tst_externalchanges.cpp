@@ -1,10 +1,10 @@
-#include "documents/DiskNote.h"
-#include "documents/frmDocument.h"
-#include "platform/files/PathWatcher.h"
-#include "platform/editor/RichTextBox.h"
-#include "shell/frmMain.h"
 #include "ScriptedHosts.h"
 #include "TestSupport.h"
+#include "documents/DiskNote.h"
+#include "documents/frmDocument.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/files/PathWatcher.h"
+#include "shell/frmMain.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -145,7 +145,7 @@ void tst_ExternalChanges::toldWhenWindowIsNextActive_data()
 {
     QTest::addColumn<bool>("edited");
     QTest::addColumn<QString>("how");
-    QTest::addColumn<int>("answer");     // to a question, when one comes
+    QTest::addColumn<int>("answer");      // to a question, when one comes
     QTest::addColumn<QString>("message"); // part of the box shown, if any
     QTest::addColumn<QString>("text");    // "loaded", "edited" or "written"
     QTest::addColumn<bool>("modified");
@@ -155,13 +155,17 @@ void tst_ExternalChanges::toldWhenWindowIsNextActive_data()
         const auto row = [how](const char *name) -> QTestData & {
             return QTest::addRow("%s, %s", how, name) << (QByteArrayView(name) != "unchanged") << QString(how);
         };
-        row("unchanged") << 0 << "" << "written" << false << true;
-        row("edited, reloaded") << int(QMessageBox::Yes) << "changed by another program" << "written" << false
-                                << false;
-        row("edited, kept") << int(QMessageBox::No) << "changed by another program" << "edited" << true << false;
+        row("unchanged") << 0 << ""
+                         << "written" << false << true;
+        row("edited, reloaded") << int(QMessageBox::Yes) << "changed by another program"
+                                << "written" << false << false;
+        row("edited, kept") << int(QMessageBox::No) << "changed by another program"
+                            << "edited" << true << false;
     }
-    QTest::newRow("delete, unchanged") << false << "delete" << 0 << "deleted or moved" << "loaded" << true << false;
-    QTest::newRow("delete, edited") << true << "delete" << 0 << "deleted or moved" << "edited" << true << false;
+    QTest::newRow("delete, unchanged") << false << "delete" << 0 << "deleted or moved"
+                                       << "loaded" << true << false;
+    QTest::newRow("delete, edited") << true << "delete" << 0 << "deleted or moved"
+                                    << "edited" << true << false;
 }
 
 void tst_ExternalChanges::toldWhenWindowIsNextActive()

@@ -1,10 +1,10 @@
-#include "documents/FileCommands.h"
-#include "documents/frmDocument.h"
-#include "platform/hosts/CommonDialog.h"
-#include "platform/editor/RichTextBox.h"
-#include "shell/frmMain.h"
 #include "ScriptedHosts.h"
 #include "TestSupport.h"
+#include "documents/FileCommands.h"
+#include "documents/frmDocument.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/hosts/CommonDialog.h"
+#include "shell/frmMain.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -104,73 +104,167 @@ void tst_FileCommands::commands_data()
     const QString absent = QStringLiteral("(absent)");
     const QStringList untouched{"existing.html=" + onDisk, "plain=" + regular, "new.html=" + absent};
 
-    QTest::newRow("open, no child window")
-        << "Open" << "" << "" << "$D/existing.html" << "Open" << "$D/existing.html" << onDisk << untouched << "";
-    QTest::newRow("open, no child window, cancelled")
-        << "Open" << "" << "" << "" << "Open" << "Document 1" << "" << untouched << "";
-    QTest::newRow("open into Document N")
-        << "Open" << "document" << "Document 1" << "$D/existing.html" << "Open" << "$D/existing.html" << onDisk
-        << untouched << "";
-    QTest::newRow("open into a document that has a file")
-        << "Open" << "document" << "$D/existing.html" << "$D/other.html" << "Open" << "$D/other.html" << other
-        << untouched << "";
-    QTest::newRow("open, cancelled")
-        << "Open" << "document" << "Document 1" << "" << "Open" << "Document 1" << typed << untouched << "";
-    QTest::newRow("open, failed read")
-        << "Open" << "document" << "Document 1" << "$D/missing.html" << "Open" << "Document 1" << typed
-        << untouched << "No such file or directory";
-    QTest::newRow("open, unreadable path")
-        << "Open" << "document" << "$D/existing.html" << "$D/plain/x.html" << "Open" << "$D/existing.html" << typed
-        << untouched << "Not a directory";
-    QTest::newRow("open, browser window")
-        << "Open" << "browser" << "Start page" << "$D/existing.html" << "Open" << "Start page" << "" << untouched
-        << "";
+    QTest::newRow("open, no child window") << "Open"
+                                           << ""
+                                           << ""
+                                           << "$D/existing.html"
+                                           << "Open"
+                                           << "$D/existing.html" << onDisk << untouched << "";
+    QTest::newRow("open, no child window, cancelled") << "Open"
+                                                      << ""
+                                                      << ""
+                                                      << ""
+                                                      << "Open"
+                                                      << "Document 1"
+                                                      << "" << untouched << "";
+    QTest::newRow("open into Document N") << "Open"
+                                          << "document"
+                                          << "Document 1"
+                                          << "$D/existing.html"
+                                          << "Open"
+                                          << "$D/existing.html" << onDisk << untouched << "";
+    QTest::newRow("open into a document that has a file") << "Open"
+                                                          << "document"
+                                                          << "$D/existing.html"
+                                                          << "$D/other.html"
+                                                          << "Open"
+                                                          << "$D/other.html" << other << untouched << "";
+    QTest::newRow("open, cancelled") << "Open"
+                                     << "document"
+                                     << "Document 1"
+                                     << ""
+                                     << "Open"
+                                     << "Document 1" << typed << untouched << "";
+    QTest::newRow("open, failed read") << "Open"
+                                       << "document"
+                                       << "Document 1"
+                                       << "$D/missing.html"
+                                       << "Open"
+                                       << "Document 1" << typed << untouched << "No such file or directory";
+    QTest::newRow("open, unreadable path") << "Open"
+                                           << "document"
+                                           << "$D/existing.html"
+                                           << "$D/plain/x.html"
+                                           << "Open"
+                                           << "$D/existing.html" << typed << untouched << "Not a directory";
+    QTest::newRow("open, browser window") << "Open"
+                                          << "browser"
+                                          << "Start page"
+                                          << "$D/existing.html"
+                                          << "Open"
+                                          << "Start page"
+                                          << "" << untouched << "";
 
-    QTest::newRow("save, no child window")
-        << "Save" << "" << "" << "" << "" << "" << "" << untouched << "";
-    QTest::newRow("save Document N")
-        << "Save" << "document" << "Document 1" << "$D/new.html" << "Save" << "Document 1" << typed
-        << QStringList{"new.html=" + typed, "existing.html=" + onDisk} << "";
-    QTest::newRow("save Document N, cancelled")
-        << "Save" << "document" << "Document 1" << "" << "Save" << "Document 1" << typed << untouched << "";
+    QTest::newRow("save, no child window") << "Save"
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << "" << untouched << "";
+    QTest::newRow("save Document N") << "Save"
+                                     << "document"
+                                     << "Document 1"
+                                     << "$D/new.html"
+                                     << "Save"
+                                     << "Document 1" << typed
+                                     << QStringList{"new.html=" + typed, "existing.html=" + onDisk} << "";
+    QTest::newRow("save Document N, cancelled") << "Save"
+                                                << "document"
+                                                << "Document 1"
+                                                << ""
+                                                << "Save"
+                                                << "Document 1" << typed << untouched << "";
     QTest::newRow("save to the caption's path")
-        << "Save" << "document" << "$D/existing.html" << "" << "" << "$D/existing.html" << typed
-        << QStringList{"existing.html=" + typed, "new.html=" + absent} << "";
-    QTest::newRow("save over an existing file")
-        << "Save" << "document" << "Document 1" << "$D/existing.html" << "Save" << "Document 1" << typed
-        << QStringList{"existing.html=" + typed} << "";
+        << "Save"
+        << "document"
+        << "$D/existing.html"
+        << ""
+        << ""
+        << "$D/existing.html" << typed << QStringList{"existing.html=" + typed, "new.html=" + absent} << "";
+    QTest::newRow("save over an existing file") << "Save"
+                                                << "document"
+                                                << "Document 1"
+                                                << "$D/existing.html"
+                                                << "Save"
+                                                << "Document 1" << typed << QStringList{"existing.html=" + typed} << "";
     QTest::newRow("save, name without extension")
-        << "Save" << "document" << "Document 1" << "$D/notes" << "Save" << "Document 1" << typed
-        << QStringList{"notes=" + typed, "notes.html=" + absent} << "";
+        << "Save"
+        << "document"
+        << "Document 1"
+        << "$D/notes"
+        << "Save"
+        << "Document 1" << typed << QStringList{"notes=" + typed, "notes.html=" + absent} << "";
     QTest::newRow("save, caption prefix is case-sensitive")
-        << "Save" << "document" << "document 2" << "" << "" << "document 2" << typed
-        << QStringList{"document 2=" + typed} << "";
-    QTest::newRow("save, failed write")
-        << "Save" << "document" << "$D/plain/x.html" << "" << "" << "$D/plain/x.html" << typed << untouched
-        << "Not a directory";
-    QTest::newRow("save, browser window captioned like a document")
-        << "Save" << "browser" << "Documentation" << "$D/new.html" << "Save" << "Documentation" << "" << untouched
-        << "";
-    QTest::newRow("save, browser window captioned like a path")
-        << "Save" << "browser" << "$D/new.html" << "" << "" << "$D/new.html" << "" << untouched << "";
+        << "Save"
+        << "document"
+        << "document 2"
+        << ""
+        << ""
+        << "document 2" << typed << QStringList{"document 2=" + typed} << "";
+    QTest::newRow("save, failed write") << "Save"
+                                        << "document"
+                                        << "$D/plain/x.html"
+                                        << ""
+                                        << ""
+                                        << "$D/plain/x.html" << typed << untouched << "Not a directory";
+    QTest::newRow("save, browser window captioned like a document") << "Save"
+                                                                    << "browser"
+                                                                    << "Documentation"
+                                                                    << "$D/new.html"
+                                                                    << "Save"
+                                                                    << "Documentation"
+                                                                    << "" << untouched << "";
+    QTest::newRow("save, browser window captioned like a path") << "Save"
+                                                                << "browser"
+                                                                << "$D/new.html"
+                                                                << ""
+                                                                << ""
+                                                                << "$D/new.html"
+                                                                << "" << untouched << "";
 
-    QTest::newRow("save as, no child window")
-        << "Save As" << "" << "" << "$D/new.html" << "" << "" << "" << untouched << "";
-    QTest::newRow("save as Document N")
-        << "Save As" << "document" << "Document 1" << "$D/new.html" << "Save As" << "$D/new.html" << typed
-        << QStringList{"new.html=" + typed, "existing.html=" + onDisk} << "";
-    QTest::newRow("save as, cancelled")
-        << "Save As" << "document" << "$D/existing.html" << "" << "Save As" << "$D/existing.html" << typed
-        << untouched << "";
+    QTest::newRow("save as, no child window") << "Save As"
+                                              << ""
+                                              << ""
+                                              << "$D/new.html"
+                                              << ""
+                                              << ""
+                                              << "" << untouched << "";
+    QTest::newRow("save as Document N") << "Save As"
+                                        << "document"
+                                        << "Document 1"
+                                        << "$D/new.html"
+                                        << "Save As"
+                                        << "$D/new.html" << typed
+                                        << QStringList{"new.html=" + typed, "existing.html=" + onDisk} << "";
+    QTest::newRow("save as, cancelled") << "Save As"
+                                        << "document"
+                                        << "$D/existing.html"
+                                        << ""
+                                        << "Save As"
+                                        << "$D/existing.html" << typed << untouched << "";
     QTest::newRow("save as, name without extension")
-        << "Save As" << "document" << "$D/existing.html" << "$D/notes" << "Save As" << "$D/notes" << typed
-        << QStringList{"notes=" + typed, "notes.HTML=" + absent, "existing.html=" + onDisk} << "";
-    QTest::newRow("save as, failed write keeps the old file")
-        << "Save As" << "document" << "$D/existing.html" << "$D/plain/x.html" << "Save As" << "$D/plain/x.html"
-        << typed << untouched << "Not a directory";
-    QTest::newRow("save as, browser window")
-        << "Save As" << "browser" << "Start page" << "$D/new.html" << "Save As" << "$D/new.html" << "" << untouched
+        << "Save As"
+        << "document"
+        << "$D/existing.html"
+        << "$D/notes"
+        << "Save As"
+        << "$D/notes" << typed << QStringList{"notes=" + typed, "notes.HTML=" + absent, "existing.html=" + onDisk}
         << "";
+    QTest::newRow("save as, failed write keeps the old file")
+        << "Save As"
+        << "document"
+        << "$D/existing.html"
+        << "$D/plain/x.html"
+        << "Save As"
+        << "$D/plain/x.html" << typed << untouched << "Not a directory";
+    QTest::newRow("save as, browser window") << "Save As"
+                                             << "browser"
+                                             << "Start page"
+                                             << "$D/new.html"
+                                             << "Save As"
+                                             << "$D/new.html"
+                                             << "" << untouched << "";
 }
 
 void tst_FileCommands::commands()
@@ -222,7 +316,7 @@ void tst_FileCommands::commands()
         QCOMPARE(shown.kind, command == "Open" ? QStringLiteral("open") : QStringLiteral("save"));
         QCOMPARE(shown.title, dialog);
         const QString filter = command == "Open" ? "html file|*.html"
-                             : command == "Save" ? "html (*.html)|*.html"
+            : command == "Save"                  ? "html (*.html)|*.html"
                                                  : "HTML (*.HTML)|*.HTML";
         QCOMPARE(common->Filter(), filter);
         QCOMPARE(shown.filters, CommonDialog::nameFilters(filter));

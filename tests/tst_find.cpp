@@ -1,15 +1,15 @@
+#include "TestSupport.h"
+#include "documents/frmDocument.h"
 #include "platform/editor/BlockText.h"
-#include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
 #include "platform/editor/EditorPanels.h"
 #include "platform/editor/FindBar.h"
 #include "platform/editor/GoToLine.h"
 #include "platform/editor/LineNumberMargin.h"
+#include "platform/editor/RichTextBox.h"
 #include "platform/editor/SearchText.h"
 #include "platform/editor/TextFinder.h"
+#include "platform/editor/TextModel.h"
 #include "platform/editor/TextSearch.h"
-#include "TestSupport.h"
-#include "documents/frmDocument.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
@@ -47,7 +47,8 @@ QList<Found> reference(const QString &saved, const QString &pattern, bool matchC
     QString expression = regex ? pattern : QRegularExpression::escape(pattern);
     if (wholeWords)
         expression = QStringLiteral("(?<!\\w)(?:%1)(?!\\w)").arg(expression);
-    QRegularExpression::PatternOptions options = QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
+    QRegularExpression::PatternOptions options = QRegularExpression::MultilineOption
+        | QRegularExpression::UseUnicodePropertiesOption;
     if (!matchCase)
         options |= QRegularExpression::CaseInsensitiveOption;
     QList<Found> found;
@@ -163,7 +164,8 @@ void tst_Find::searches_data()
     QTest::newRow("across a cut") << cut << "needle" << false << false << false << 2;
     QTest::newRow("regex across a cut") << cut << "stack n\\w+" << false << false << true << 1;
     QTest::newRow("word spanning pieces") << cut << "haystack" << true << true << false << 2;
-    QTest::newRow("U+2028 inside a line") << lines + QStringLiteral("a\u2028b\nab\n") << "a.b" << false << false << true << 1;
+    QTest::newRow("U+2028 inside a line")
+        << lines + QStringLiteral("a\u2028b\nab\n") << "a.b" << false << false << true << 1;
 }
 
 // Typing finds the first match; Enter goes through every match in order and
@@ -237,7 +239,9 @@ void tst_Find::inSelection()
     QCOMPARE(expected.size(), 3);
     for (int i = 0; i <= 3; ++i) {
         QTRY_COMPARE(offsetOf(m_box->textCursor().selectionStart()), from + expected[i % 3].start);
-        QTRY_COMPARE(status(), QStringLiteral("%1 of 3").arg(i % 3 + 1) + (i == 3 ? QStringLiteral(", wrapped around") : QString()));
+        QTRY_COMPARE(status(),
+                     QStringLiteral("%1 of 3").arg(i % 3 + 1)
+                         + (i == 3 ? QStringLiteral(", wrapped around") : QString()));
         key(Qt::Key_F3);
     }
     // Replace All in the selection leaves the lines around it as they were.
@@ -282,7 +286,8 @@ void tst_Find::marksOnScreen()
     QSet<QString> texts;
     int current = 0;
     for (const QTextEdit::ExtraSelection &mark : marks) {
-        QCOMPARE(m_box->model()->text(mark.cursor.selectionStart(), mark.cursor.selectionEnd()), QStringLiteral("needle"));
+        QCOMPARE(m_box->model()->text(mark.cursor.selectionStart(), mark.cursor.selectionEnd()),
+                 QStringLiteral("needle"));
         if (mark.cursor.selectionStart() == m_box->textCursor().selectionStart())
             ++current;
         texts.insert(mark.format.background().color().name());
@@ -332,9 +337,9 @@ void tst_Find::barFitsItsControl()
     QVERIFY2(m_box->viewport()->geometry().bottom() < bar->geometry().top(), "the bar covers the text");
 
     QList<QWidget *> parts;
-    for (const char *name : {"txtFind", "cmdFindPrevious", "cmdFindNext", "chkMatchCase", "chkWholeWords",
-                             "chkRegularExpression", "chkInSelection", "lblFindStatus", "cmdFindClose",
-                             "txtReplace", "cmdReplace", "cmdReplaceAll"}) {
+    for (const char *name :
+         {"txtFind", "cmdFindPrevious", "cmdFindNext", "chkMatchCase", "chkWholeWords", "chkRegularExpression",
+          "chkInSelection", "lblFindStatus", "cmdFindClose", "txtReplace", "cmdReplace", "cmdReplaceAll"}) {
         auto *part = bar->findChild<QWidget *>(QLatin1String(name));
         QVERIFY2(part, name);
         if (part->isVisibleTo(bar))
@@ -361,8 +366,8 @@ void tst_Find::tabGoesRoundTheBar()
 {
     m_box->setPlainText(QStringLiteral("one two"));
     key(Qt::Key_H, Qt::ControlModifier);
-    const QStringList order = {"txtFind", "chkMatchCase", "chkWholeWords", "chkRegularExpression",
-                               "chkInSelection", "txtReplace", "cmdReplace", "cmdReplaceAll"};
+    const QStringList order = {"txtFind",        "chkMatchCase", "chkWholeWords", "chkRegularExpression",
+                               "chkInSelection", "txtReplace",   "cmdReplace",    "cmdReplaceAll"};
     QCOMPARE(QApplication::focusWidget()->objectName(), order.first());
     for (int step = 1; step <= order.size(); ++step) {
         key(Qt::Key_Tab);
@@ -417,7 +422,9 @@ void tst_Find::replaceAllUndoesInOneStep()
     QTest::mouseClick(m_box->findChild<QPushButton *>("cmdReplaceAll"), Qt::LeftButton);
 
     QString want = before;
-    want.replace(QRegularExpression(QStringLiteral("item (\\d+) of the list,\\s"), QRegularExpression::CaseInsensitiveOption), QStringLiteral("[\\1]\n"));
+    want.replace(
+        QRegularExpression(QStringLiteral("item (\\d+) of the list,\\s"), QRegularExpression::CaseInsensitiveOption),
+        QStringLiteral("[\\1]\n"));
     QCOMPARE(m_box->toPlainText(), want);
     QVERIFY(m_box->model()->checkInvariants().isEmpty());
     QCOMPARE(status(), QStringLiteral("Replaced 40"));
@@ -486,7 +493,9 @@ void tst_Find::lineNumbers()
 {
     QString text;
     for (int i = 0; i < 9; ++i)
-        text += i == 4 ? QStringLiteral("a long line, cut in pieces and wrapped %1\n").arg(QString(60, QLatin1Char('x'))) : QStringLiteral("line %1\n").arg(i);
+        text += i == 4
+            ? QStringLiteral("a long line, cut in pieces and wrapped %1\n").arg(QString(60, QLatin1Char('x')))
+            : QStringLiteral("line %1\n").arg(i);
     m_box->setPlainText(text);
     const LineNumberMargin *margin = m_box->panels()->lineNumbers();
     QTRY_VERIFY(margin->isVisible());
@@ -546,8 +555,8 @@ void tst_Find::keysInTheMainWindow()
     document->rtfText->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), document->rtfText);
 
-    const QList<QKeySequence> ours = {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_H),
-                                      QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::Key_F3),
+    const QList<QKeySequence> ours = {QKeySequence(Qt::CTRL | Qt::Key_F),   QKeySequence(Qt::CTRL | Qt::Key_H),
+                                      QKeySequence(Qt::CTRL | Qt::Key_G),   QKeySequence(Qt::Key_F3),
                                       QKeySequence(Qt::SHIFT | Qt::Key_F3), QKeySequence(Qt::Key_Escape)};
     for (const QAction *action : main->findChildren<QAction *>()) {
         for (const QKeySequence &shortcut : action->shortcuts())

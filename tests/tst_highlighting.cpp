@@ -1,8 +1,8 @@
 #include "platform/editor/BlockSplitter.h"
-#include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
 #include "platform/editor/HighlightTheme.h"
 #include "platform/editor/HtmlHighlighter.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -68,7 +68,7 @@ std::unique_ptr<RichTextBox> shownBox(const QString &text, const BlockLimits &li
 int distance(QRgb one, const QColor &other)
 {
     return std::abs(qRed(one) - other.red()) + std::abs(qGreen(one) - other.green())
-           + std::abs(qBlue(one) - other.blue());
+        + std::abs(qBlue(one) - other.blue());
 }
 
 // The text as the control paints it afresh, or as the screen shows it now.
@@ -95,7 +95,7 @@ bool paintedNear(RichTextBox &box, int position, const QColor &colour, bool onSc
     cursor.setPosition(position + 1);
     const QRect after = box.cursorRect(cursor);
     const QRect glyph = QRect(QPoint(before.left(), before.top()), QPoint(after.left() - 1, before.bottom()))
-                        & shown.rect();
+        & shown.rect();
     for (int y = glyph.top(); y <= glyph.bottom(); ++y) {
         for (int x = glyph.left(); x <= glyph.right(); ++x) {
             if (distance(shown.pixel(x, y), colour) < 60)
@@ -182,7 +182,8 @@ void tst_Highlighting::shownIsColouredWhenPainted()
     for (int y = 0; y < shown.height() && !found; ++y) {
         for (int x = 0; x < shown.width() && !found; ++x)
             found = std::abs(qRed(shown.pixel(x, y)) - qRed(tag)) + std::abs(qGreen(shown.pixel(x, y)) - qGreen(tag))
-                    + std::abs(qBlue(shown.pixel(x, y)) - qBlue(tag)) < 40;
+                    + std::abs(qBlue(shown.pixel(x, y)) - qBlue(tag))
+                < 40;
     }
     QVERIFY(found);
 }
@@ -244,13 +245,13 @@ void tst_Highlighting::coloursStayWithTheirCharacters_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("after letters of other scripts") << QStringLiteral("Ελληνικά Кириллица 日本語のテキスト ") << QString();
+    QTest::newRow("after letters of other scripts")
+        << QStringLiteral("Ελληνικά Кириллица 日本語のテキスト ") << QString();
     QTest::newRow("after characters beyond 16 bits") << QStringLiteral("\U0001F600 \U00020000 ") << QString();
     QTest::newRow("after tabs") << QStringLiteral("\t\tx\t") << QString();
     QTest::newRow("after lines grouped with it") << QStringLiteral("<i>\n</i>\n<u>\n") << QString();
     QTest::newRow("after an accent composed with its letter") << QStringLiteral("cafe\u0301 e\u0301 ") << QString();
-    QTest::newRow("after text that runs right to left") << QStringLiteral("a \u05e9\u05dc\u05d5\u05dd. ")
-                                                        << QString();
+    QTest::newRow("after text that runs right to left") << QStringLiteral("a \u05e9\u05dc\u05d5\u05dd. ") << QString();
     QTest::newRow("far along a long line") << QString(300, QLatin1Char('w')) + QLatin1Char(' ') << QString();
     QTest::newRow("on a line that wraps at spaces") << QString() << QStringLiteral("   words").repeated(20);
 }
@@ -346,15 +347,14 @@ void tst_Highlighting::loadedStatesAreTheSlicesOwn_data()
     const QString page = QStringLiteral("<!DOCTYPE html>\n<style>\np { color: red }\n/* a\nb */\n</style>\n"
                                         "<script>\nvar s = 'x';\n/* still\nin it\n*/ if (s) {}\n`a\nb`\n"
                                         "</script>\n<p title=\"x\ny\">a &amp; b<!-- c\nd\ne -->\n");
-    const QString longLine = QStringLiteral("<p>") + QString(150, u'a') + QStringLiteral("<!-- ")
-                             + QString(200, u'b') + QStringLiteral(" --><b class=x>") + QString(150, u'c')
-                             + QStringLiteral("<script>x = 1; // ") + QString(200, u'd')
-                             + QStringLiteral(" if (x) {}</script>\n");
+    const QString longLine = QStringLiteral("<p>") + QString(150, u'a') + QStringLiteral("<!-- ") + QString(200, u'b')
+        + QStringLiteral(" --><b class=x>") + QString(150, u'c') + QStringLiteral("<script>x = 1; // ")
+        + QString(200, u'd') + QStringLiteral(" if (x) {}</script>\n");
     QTest::newRow("lines grouped") << page.repeated(6) << qsizetype(0);
     QTest::newRow("a line to a block") << page.repeated(6) << std::numeric_limits<qsizetype>::max();
     QTest::newRow("long lines cut") << (longLine + page).repeated(3) << qsizetype(0);
-    QTest::newRow("long lines cut, not grouped") << (longLine + page).repeated(3)
-                                                 << std::numeric_limits<qsizetype>::max();
+    QTest::newRow("long lines cut, not grouped")
+        << (longLine + page).repeated(3) << std::numeric_limits<qsizetype>::max();
     // Its own U+2028 is a character, which ends no line comment.
     QTest::newRow("line separators of its own")
         << QStringLiteral("<script>// a\u2028if (x) {}\nvar y;\n</script>\n").repeated(10) + page << qsizetype(0);
@@ -424,8 +424,8 @@ void tst_Highlighting::editFarAboveTheView_data()
     QTest::addColumn<int>("kindAfter");
     QTest::newRow("opens a comment") << QString() << 0 << QStringLiteral("<!--") << int(Kind::Tag)
                                      << int(Kind::Comment);
-    QTest::newRow("closes a comment") << QStringLiteral("<!-- x\n") << 6 << QStringLiteral(" -->")
-                                      << int(Kind::Comment) << int(Kind::Tag);
+    QTest::newRow("closes a comment") << QStringLiteral("<!-- x\n") << 6 << QStringLiteral(" -->") << int(Kind::Comment)
+                                      << int(Kind::Tag);
 }
 
 // The view shows the end of the text; an edit at its start changes the
@@ -532,7 +532,8 @@ void tst_Highlighting::textStaysTheSame()
     QFETCH(bool, highlighting);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QByteArray bytes = "<!DOCTYPE html>\r\n<style>p { color: #fff }</style>\r\n<script>var s = `${1}` /* x */;</script>\r\n";
+    QByteArray bytes =
+        "<!DOCTYPE html>\r\n<style>p { color: #fff }</style>\r\n<script>var s = `${1}` /* x */;</script>\r\n";
     for (int i = 0; i < 2000; ++i)
         bytes += "<p class=x>caf\xc3\xa9 &amp; line " + QByteArray::number(i) + "</p>\r\n";
     const QString path = dir.filePath(QStringLiteral("in.html"));

@@ -113,8 +113,7 @@ void tst_HtmlScanner::kinds_data()
         "ttttttttkkk.....sss..cccc.kk...........rrrrrrrr...........9...ttttttttt");
     row("script end inside a JS string", "<script>var s = \"</script>\";</script>x",
         "ttttttttkkk.....sttttttttt..ttttttttt.");
-    row("script end inside a JS comment", "<script>/* </script> */ x</script>",
-        "ttttttttcccttttttttt.....ttttttttt");
+    row("script end inside a JS comment", "<script>/* </script> */ x</script>", "ttttttttcccttttttttt.....ttttttttt");
     row("template literal with ${}", "<script>`a ${b + `c`} d`;</script>", "ttttttttsssss....sssssss.ttttttttt");
     row("regex after return", "<script>return /x/;</script>", "ttttttttkkkkkk.rrr.ttttttttt");
     row("division, not a regex", "<script>a / b / c</script>", "tttttttt.........ttttttttt");
@@ -122,8 +121,8 @@ void tst_HtmlScanner::kinds_data()
         "ttttttt.nnnn.vvvvvvvvvvvvvvvt........tttttttttttt", true);
     row("JSON script", "<script type=\"application/json\">{\"a\": 1}</script>",
         "ttttttt.nnnn.vvvvvvvvvvvvvvvvvvt........ttttttttt", true);
-    row("module script", "<script type=\"module\">let a = 1;</script>",
-        "ttttttt.nnnn.vvvvvvvvtkkk.....9.ttttttttt", true);
+    row("module script", "<script type=\"module\">let a = 1;</script>", "ttttttt.nnnn.vvvvvvvvtkkk.....9.ttttttttt",
+        true);
     row("style: at-rule, selectors, properties, numbers, comment, string",
         "<style>@media screen { a.b:hover { color: #fff; margin: 0 1.5em; } }\n/* c */ p { font: \"x\" }</style>",
         "tttttttaaaaaa.uuuuuu...lllllllll...ppppp..9999..pppppp..9.99999......ccccccc.l...pppp..sss..tttttttt");
@@ -256,17 +255,27 @@ void tst_HtmlScanner::endStateOfEveryPiece()
 void tst_HtmlScanner::endStateOfRandomCuts_data()
 {
     QTest::addColumn<QStringList>("tokens");
-    const QStringList markup{"<p a=\"b\">", "<a href='x' style", "</b>", "<!--", "--", "-->", "-", ">", "<",
-                             "<!DOCTYPE x", "<?php", "<![CDATA[", "]", "]]>", "&amp;", "&", "=", "\"", "'",
-                             "<img src=x alt=\"<>\">", " ", "\n", "\u2028", "/"};
-    const QStringList script{"<script>", "</script>", "</scr", "<", "/", "*", "*/", "/*", "//", "\"", "'",
-                             "`", "${", "$", "{", "}", "\\", "\n", "\u2028", "return", "x", " ", "=", "(", ")",
-                             "[", "]", "1.5", ".", "if", "Return", "/a[/]b/g"};
-    const QStringList style{"<style>", "</style>", "<p style=\"", "<p style='", "@media", "@font-face", "{",
-                            "}", ":", ";", "/*", "*/", "*", "/", "\"", "'", "\\", "\n", "\u2028", "#fff", "1.5em",
-                            "a.b", " ", "<", "x"};
-    const QStringList script2{"<script type=\"text/template\">", "<script type='module'>", "</script>", "<",
-                              "</", "/script>", "\n", "x"};
+    const QStringList markup{"<p a=\"b\">", "<a href='x' style",
+                             "</b>",        "<!--",
+                             "--",          "-->",
+                             "-",           ">",
+                             "<",           "<!DOCTYPE x",
+                             "<?php",       "<![CDATA[",
+                             "]",           "]]>",
+                             "&amp;",       "&",
+                             "=",           "\"",
+                             "'",           "<img src=x alt=\"<>\">",
+                             " ",           "\n",
+                             "\u2028",      "/"};
+    const QStringList script{"<script>", "</script>", "</scr",  "<",      "/",  "*",  "*/",     "/*",
+                             "//",       "\"",        "'",      "`",      "${", "$",  "{",      "}",
+                             "\\",       "\n",        "\u2028", "return", "x",  " ",  "=",      "(",
+                             ")",        "[",         "]",      "1.5",    ".",  "if", "Return", "/a[/]b/g"};
+    const QStringList style{"<style>", "</style>", "<p style=\"", "<p style='", "@media", "@font-face", "{", "}",  ":",
+                            ";",       "/*",       "*/",          "*",          "/",      "\"",         "'", "\\", "\n",
+                            "\u2028",  "#fff",     "1.5em",       "a.b",        " ",      "<",          "x"};
+    const QStringList script2{
+        "<script type=\"text/template\">", "<script type='module'>", "</script>", "<", "</", "/script>", "\n", "x"};
     QTest::newRow("markup") << markup;
     QTest::newRow("script") << script;
     QTest::newRow("style") << style;

@@ -1,9 +1,9 @@
-#include "platform/editor/RichTextBox.h"
-#include "platform/encoding/TextCodec.h"
-#include "platform/files/TextFile.h"
-#include "platform/editor/TextModel.h"
-#include "platform/encoding/Utf8Positions.h"
 #include "TestSupport.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
+#include "platform/encoding/TextCodec.h"
+#include "platform/encoding/Utf8Positions.h"
+#include "platform/files/TextFile.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -246,8 +246,7 @@ void tst_KeptBytes::editedSaveMatchesFullEncoding_data()
         {"type then undo", {Edit::TypeThenUndo}},
         {"type, undo, redo", {Edit::TypeUndoRedo}},
         {"replace all", {Edit::ReplaceAll}},
-        {"paste lines, type at both ends",
-         {Edit::PasteLines, Edit::TypeAtStart, Edit::TypeAtEnd, Edit::BreakInMiddle}},
+        {"paste lines, type at both ends", {Edit::PasteLines, Edit::TypeAtStart, Edit::TypeAtEnd, Edit::BreakInMiddle}},
     };
     for (const auto &file : files) {
         for (const auto &script : scripts) {

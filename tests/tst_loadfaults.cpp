@@ -1,7 +1,7 @@
-#include "documents/FileCommands.h"
 #include "FaultFixture.h"
 #include "ForkedChild.h"
 #include "TestSupport.h"
+#include "documents/FileCommands.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -83,15 +83,30 @@ void tst_LoadFaults::failedOpenLosesNothing_data()
     QTest::addColumn<QString>("file");   // what the user picks; $D is the test's folder
     QTest::addColumn<QString>("reason"); // what the message must say besides the path
 
-    QTest::newRow("a folder") << "folder" << "$D/folder.html" << "director";
-    QTest::newRow("a FIFO") << "fifo" << "$D/pipe.html" << "";
-    QTest::newRow("a device that never ends") << "" << "/dev/zero" << "";
-    QTest::newRow("a file that vanished") << "" << "$D/gone.html" << "No such file or directory";
-    QTest::newRow("a file without read permission")
-        << "locked" << "$D/secret.html" << "Permission denied";
-    QTest::newRow("a file whose reading fails") << "" << "/proc/self/mem" << "Input/output error";
-    QTest::newRow("a loop of links") << "loop" << "$D/loop.html" << "Too many levels of symbolic links";
-    QTest::newRow("a file larger than memory allows") << "huge" << "$D/huge.html" << "";
+    QTest::newRow("a folder") << "folder"
+                              << "$D/folder.html"
+                              << "director";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "$D/pipe.html"
+                            << "";
+    QTest::newRow("a device that never ends") << ""
+                                              << "/dev/zero"
+                                              << "";
+    QTest::newRow("a file that vanished") << ""
+                                          << "$D/gone.html"
+                                          << "No such file or directory";
+    QTest::newRow("a file without read permission") << "locked"
+                                                    << "$D/secret.html"
+                                                    << "Permission denied";
+    QTest::newRow("a file whose reading fails") << ""
+                                                << "/proc/self/mem"
+                                                << "Input/output error";
+    QTest::newRow("a loop of links") << "loop"
+                                     << "$D/loop.html"
+                                     << "Too many levels of symbolic links";
+    QTest::newRow("a file larger than memory allows") << "huge"
+                                                      << "$D/huge.html"
+                                                      << "";
 }
 
 void tst_LoadFaults::failedOpenLosesNothing()
@@ -99,7 +114,6 @@ void tst_LoadFaults::failedOpenLosesNothing()
     QFETCH(QString, fault);
     QFETCH(QString, file);
     QFETCH(QString, reason);
-
 
     if (fault == "locked" && ::geteuid() != 0)
         QSKIP("only root can become the user nobody for this");

@@ -1,9 +1,9 @@
+#include "ScriptedHosts.h"
+#include "TestSupport.h"
 #include "documents/FileCommands.h"
 #include "documents/frmDocument.h"
 #include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
-#include "ScriptedHosts.h"
-#include "TestSupport.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -113,16 +113,19 @@ void tst_LoadProgress::largeFileShowsProgress()
     PaintCounter counter;
     // Queued, so that each report is looked at while the window paints, once
     // the bar has taken it.
-    connect(document->rtfText, &RichTextBox::loadProgress, this, [&] {
-        auto *frame = document->findChild<QWidget *>(QStringLiteral("loadProgress"));
-        auto *bar = document->findChild<QProgressBar *>(QStringLiteral("loadProgressBar"));
-        auto *name = document->findChild<QLabel *>(QStringLiteral("loadProgressName"));
-        if (frame && seen.isEmpty())
-            frame->installEventFilter(&counter);
-        auto *numbers = document->findChild<QWidget *>(QStringLiteral("picLineNumbers"));
-        seen.append({frame && frame->isVisible(), name ? name->text() : QString(), document->Caption(),
-                     bar ? bar->value() : -1, numbers ? numbers->width() : -1});
-    }, Qt::QueuedConnection);
+    connect(
+        document->rtfText, &RichTextBox::loadProgress, this,
+        [&] {
+            auto *frame = document->findChild<QWidget *>(QStringLiteral("loadProgress"));
+            auto *bar = document->findChild<QProgressBar *>(QStringLiteral("loadProgressBar"));
+            auto *name = document->findChild<QLabel *>(QStringLiteral("loadProgressName"));
+            if (frame && seen.isEmpty())
+                frame->installEventFilter(&counter);
+            auto *numbers = document->findChild<QWidget *>(QStringLiteral("picLineNumbers"));
+            seen.append({frame && frame->isVisible(), name ? name->text() : QString(), document->Caption(),
+                         bar ? bar->value() : -1, numbers ? numbers->width() : -1});
+        },
+        Qt::QueuedConnection);
 
     FileCommands::Open(*main);
 
@@ -170,7 +173,6 @@ void tst_LoadProgress::numbersShowOnceTheFileIsIn()
     QTRY_VERIFY(showsAnything(numbers, top));
 }
 
-
 void tst_LoadProgress::smallFileLoadsAtOnce()
 {
     const QString path = m_dir.filePath(QStringLiteral("small.html"));
@@ -203,10 +205,13 @@ void tst_LoadProgress::windowClosedDuringLoad()
     main->show();
     frmDocument *document = main->NewDocumentWindow();
     QPointer<frmDocument> guard(document);
-    connect(document->rtfText, &RichTextBox::loadProgress, this, [&] {
-        if (guard)
-            delete guard->parentWidget();
-    }, Qt::QueuedConnection);
+    connect(
+        document->rtfText, &RichTextBox::loadProgress, this,
+        [&] {
+            if (guard)
+                delete guard->parentWidget();
+        },
+        Qt::QueuedConnection);
 
     FileCommands::Open(*main);
 

@@ -1,9 +1,9 @@
+#include "TestSupport.h"
 #include "documents/frmDocument.h"
-#include "platform/forms/AppInfo.h"
 #include "platform/editor/RichTextBox.h"
+#include "platform/forms/AppInfo.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
-#include "TestSupport.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -81,7 +81,16 @@ void tst_MainMenus::menuItem_data()
     QTest::addColumn<bool>("checked");
     QTest::addColumn<bool>("dropDown");
 
-    struct Row { const char *parent; int position; const char *name; const char *caption; const char *shortcut; bool checked; bool dropDown; };
+    struct Row
+    {
+        const char *parent;
+        int position;
+        const char *name;
+        const char *caption;
+        const char *shortcut;
+        bool checked;
+        bool dropDown;
+    };
     const Row rows[] = {
         {"", 0, "mnuFile", "&File", "", false, true},
         {"mnuFile", 0, "mnuFileNew", "&New", "Ctrl+N", false, false},
@@ -110,9 +119,9 @@ void tst_MainMenus::menuItem_data()
         {"", 5, "mnuHelpAbout", "&About...", "", false, false},
     };
     for (const Row &row : rows) {
-        QTest::newRow(row.name) << QString::fromLatin1(row.parent) << row.position
-                                << QString::fromLatin1(row.name) << QString::fromLatin1(row.caption)
-                                << QString::fromLatin1(row.shortcut) << row.checked << row.dropDown;
+        QTest::newRow(row.name) << QString::fromLatin1(row.parent) << row.position << QString::fromLatin1(row.name)
+                                << QString::fromLatin1(row.caption) << QString::fromLatin1(row.shortcut) << row.checked
+                                << row.dropDown;
     }
 }
 
@@ -127,8 +136,7 @@ void tst_MainMenus::menuItem()
     QFETCH(bool, dropDown);
 
     frmMain *main = start();
-    QWidget *holder = parent.isEmpty() ? static_cast<QWidget *>(main->menuBar())
-                                       : main->findChild<QMenu *>(parent);
+    QWidget *holder = parent.isEmpty() ? static_cast<QWidget *>(main->menuBar()) : main->findChild<QMenu *>(parent);
     QVERIFY(holder);
     const QList<QAction *> entries = holder->actions();
     QVERIFY(position < entries.size());
@@ -149,8 +157,7 @@ void tst_MainMenus::menusHoldNothingElse()
 {
     frmMain *main = start();
     QCOMPARE(main->menuBar()->actions().size(), 6);
-    const std::pair<const char *, int> dropDowns[] = {
-        {"mnuFile", 7}, {"mnuEdit", 4}, {"mnuView", 3}, {"mnuWindow", 5}};
+    const std::pair<const char *, int> dropDowns[] = {{"mnuFile", 7}, {"mnuEdit", 4}, {"mnuView", 3}, {"mnuWindow", 5}};
     for (const auto &[name, count] : dropDowns) {
         auto *menu = main->findChild<QMenu *>(QLatin1String(name));
         QVERIFY(menu);
@@ -227,8 +234,10 @@ void tst_MainMenus::viewTogglesFlipCheckAndBar_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("bar");
-    QTest::newRow("toolbar") << "mnuViewToolbar" << "tbToolBar";
-    QTest::newRow("status bar") << "mnuViewStatusBar" << "sbStatusBar";
+    QTest::newRow("toolbar") << "mnuViewToolbar"
+                             << "tbToolBar";
+    QTest::newRow("status bar") << "mnuViewStatusBar"
+                                << "sbStatusBar";
 }
 
 void tst_MainMenus::viewTogglesFlipCheckAndBar()

@@ -1,11 +1,11 @@
+#include "ScriptedHosts.h"
+#include "TestSupport.h"
 #include "documents/frmDocument.h"
-#include "platform/forms/AppInfo.h"
 #include "platform/editor/RichTextBox.h"
+#include "platform/forms/AppInfo.h"
 #include "platform/forms/Twips.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
-#include "ScriptedHosts.h"
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,14 +176,22 @@ void tst_MainWindow::damagedValueFallsBackToDefault_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<double>("applied");
 
-    QTest::newRow("letters") << "MainLeft" << "abc" << 1000.0;
-    QTest::newRow("empty") << "MainTop" << "" << 1000.0;
-    QTest::newRow("number then letters") << "MainWidth" << "4500px" << 6500.0;
-    QTest::newRow("not a number") << "MainHeight" << "nan" << 6500.0;
-    QTest::newRow("infinite") << "MainWidth" << "inf" << 6500.0;
-    QTest::newRow("list") << "MainLeft" << "1,2" << 1000.0;
-    QTest::newRow("negative is a number") << "MainLeft" << "-1500" << -1500.0;
-    QTest::newRow("fraction is a number") << "MainHeight" << "4500.5" << 4500.5;
+    QTest::newRow("letters") << "MainLeft"
+                             << "abc" << 1000.0;
+    QTest::newRow("empty") << "MainTop"
+                           << "" << 1000.0;
+    QTest::newRow("number then letters") << "MainWidth"
+                                         << "4500px" << 6500.0;
+    QTest::newRow("not a number") << "MainHeight"
+                                  << "nan" << 6500.0;
+    QTest::newRow("infinite") << "MainWidth"
+                              << "inf" << 6500.0;
+    QTest::newRow("list") << "MainLeft"
+                          << "1,2" << 1000.0;
+    QTest::newRow("negative is a number") << "MainLeft"
+                                          << "-1500" << -1500.0;
+    QTest::newRow("fraction is a number") << "MainHeight"
+                                          << "4500.5" << 4500.5;
 }
 
 void tst_MainWindow::damagedValueFallsBackToDefault()

@@ -1,12 +1,12 @@
-#include "documents/PrintCommands.h"
-#include "documents/frmDocument.h"
-#include "platform/hosts/CommonDialog.h"
-#include "platform/editor/RichTextBox.h"
-#include "shell/frmMain.h"
 #include "PdfReader.h"
 #include "ScriptedPrinter.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
+#include "documents/PrintCommands.h"
+#include "documents/frmDocument.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/hosts/CommonDialog.h"
+#include "shell/frmMain.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -100,7 +100,7 @@ void tst_PrintCommands::openBrowser()
 
 void tst_PrintCommands::print_data()
 {
-    QTest::addColumn<QString>("child");  // "", "document" or "browser"
+    QTest::addColumn<QString>("child"); // "", "document" or "browser"
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("answer"); // what the person does in the dialog
@@ -112,10 +112,9 @@ void tst_PrintCommands::print_data()
     QTest::newRow("selection") << "document" << 3 << 10 << "confirm" << 265 << QStringList{"one", "two"};
     QTest::newRow("selection, user picks all pages")
         << "document" << 3 << 10 << "all pages" << 265 << QStringList{"one", "two"};
-    QTest::newRow("no selection, user picks the selection")
-        << "document" << 0 << 0 << "selection" << 264 << allWords;
-    QTest::newRow("selection across lines") << "document" << 7 << 20 << "confirm" << 265
-                                            << QStringList{"two</p>", "<p>th"};
+    QTest::newRow("no selection, user picks the selection") << "document" << 0 << 0 << "selection" << 264 << allWords;
+    QTest::newRow("selection across lines")
+        << "document" << 7 << 20 << "confirm" << 265 << QStringList{"two</p>", "<p>th"};
     QTest::newRow("everything selected") << "document" << 0 << 27 << "confirm" << 265 << allWords;
     QTest::newRow("no selection, cancelled") << "document" << 0 << 0 << "cancel" << 264 << nothing;
     QTest::newRow("selection, cancelled") << "document" << 3 << 10 << "cancel" << 265 << nothing;
@@ -335,19 +334,21 @@ void tst_PrintCommands::realDialogPrintsTheSelection()
     const QString file = path("printed.pdf");
     bool found = false;
     QString title;
-    TestSupport::whenModal<QPrintDialog>([&](QPrintDialog *shown) {
-        title = shown->windowTitle();
-        auto *all = shown->findChild<QAbstractButton *>("printAll");
-        auto *name = shown->findChild<QLineEdit *>("filename");
-        auto *buttons = shown->findChild<QDialogButtonBox *>();
-        QVERIFY(all && name && buttons);
-        all->click();
-        name->setText(file);
-        for (QAbstractButton *button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                button->click();
-        }
-    }, &found);
+    TestSupport::whenModal<QPrintDialog>(
+        [&](QPrintDialog *shown) {
+            title = shown->windowTitle();
+            auto *all = shown->findChild<QAbstractButton *>("printAll");
+            auto *name = shown->findChild<QLineEdit *>("filename");
+            auto *buttons = shown->findChild<QDialogButtonBox *>();
+            QVERIFY(all && name && buttons);
+            all->click();
+            name->setText(file);
+            for (QAbstractButton *button : buttons->buttons()) {
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    button->click();
+            }
+        },
+        &found);
 
     PrintCommands::Print(*m_main);
 

@@ -1,8 +1,8 @@
-#include "platform/hosts/CommonDialog.h"
-#include "shell/frmMain.h"
 #include "ScriptedPrinter.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
+#include "platform/hosts/CommonDialog.h"
+#include "shell/frmMain.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -122,17 +122,16 @@ void tst_PrintDialog::settingsCarryFromUseToUse()
     ScriptedPrinter printers;
     QPageLayout::Orientation secondSaw = QPageLayout::Portrait;
     QString secondFile;
-    printers.answers = {
-        [](QPrinter *printer) {
-            printer->setPageOrientation(QPageLayout::Landscape);
-            printer->setOutputFileName("/somewhere/chosen.pdf");
-            return true;
-        },
-        [&](QPrinter *printer) {
-            secondSaw = printer->pageLayout().orientation();
-            secondFile = printer->outputFileName();
-            return true;
-        }};
+    printers.answers = {[](QPrinter *printer) {
+                            printer->setPageOrientation(QPageLayout::Landscape);
+                            printer->setOutputFileName("/somewhere/chosen.pdf");
+                            return true;
+                        },
+                        [&](QPrinter *printer) {
+                            secondSaw = printer->pageLayout().orientation();
+                            secondFile = printer->outputFileName();
+                            return true;
+                        }};
     frmMain main;
     CommonDialog *dialog = main.dlgCommonDialog();
     dialog->setFlags(0);
@@ -183,41 +182,43 @@ void tst_PrintDialog::realDialog()
     bool selectionShown = false, selectionChecked = false, allChecked = false;
     QStringList pageNumberWidgets;
     bool found = false;
-    TestSupport::whenModal<QPrintDialog>([&](QPrintDialog *shown) {
-        shownTitle = shown->windowTitle();
-        options = shown->options();
-        range = shown->printRange();
-        modality = shown->windowModality();
-        parent = shown->parentWidget();
-        auto *selection = shown->findChild<QRadioButton *>("printSelection");
-        auto *all = shown->findChild<QRadioButton *>("printAll");
-        QVERIFY(selection && all);
-        selectionShown = !selection->isHidden();
-        selectionChecked = selection->isChecked();
-        allChecked = all->isChecked();
-        auto *group = shown->findChild<QGroupBox *>("gbPrintRange");
-        QVERIFY(group);
-        for (QWidget *widget : group->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if ((qobject_cast<QSpinBox *>(widget) || qobject_cast<QLineEdit *>(widget)
-                 || widget->objectName() == "printRange" || widget->objectName() == "pagesRadioButton")
-                && !widget->isHidden())
-                pageNumberWidgets << widget->objectName();
-        }
-        auto *buttons = shown->findChild<QDialogButtonBox *>();
-        QVERIFY(buttons);
-        if (!confirm) {
-            buttons->button(QDialogButtonBox::Cancel)->click();
-            return;
-        }
-        auto *name = shown->findChild<QLineEdit *>("filename");
-        QVERIFY(name);
-        name->setText(file);
-        // The dialog's own Print button, which checks the file name first.
-        for (QAbstractButton *button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                button->click();
-        }
-    }, &found);
+    TestSupport::whenModal<QPrintDialog>(
+        [&](QPrintDialog *shown) {
+            shownTitle = shown->windowTitle();
+            options = shown->options();
+            range = shown->printRange();
+            modality = shown->windowModality();
+            parent = shown->parentWidget();
+            auto *selection = shown->findChild<QRadioButton *>("printSelection");
+            auto *all = shown->findChild<QRadioButton *>("printAll");
+            QVERIFY(selection && all);
+            selectionShown = !selection->isHidden();
+            selectionChecked = selection->isChecked();
+            allChecked = all->isChecked();
+            auto *group = shown->findChild<QGroupBox *>("gbPrintRange");
+            QVERIFY(group);
+            for (QWidget *widget : group->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if ((qobject_cast<QSpinBox *>(widget) || qobject_cast<QLineEdit *>(widget)
+                     || widget->objectName() == "printRange" || widget->objectName() == "pagesRadioButton")
+                    && !widget->isHidden())
+                    pageNumberWidgets << widget->objectName();
+            }
+            auto *buttons = shown->findChild<QDialogButtonBox *>();
+            QVERIFY(buttons);
+            if (!confirm) {
+                buttons->button(QDialogButtonBox::Cancel)->click();
+                return;
+            }
+            auto *name = shown->findChild<QLineEdit *>("filename");
+            QVERIFY(name);
+            name->setText(file);
+            // The dialog's own Print button, which checks the file name first.
+            for (QAbstractButton *button : buttons->buttons()) {
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    button->click();
+            }
+        },
+        &found);
     const int result = dialog->ShowPrinter();
 
     QVERIFY(found);

@@ -1,3 +1,7 @@
+#include "FaultFixture.h"
+#include "ScratchMount.h"
+#include "ScriptedHosts.h"
+#include "TestSupport.h"
 #include "documents/CrashRecovery.h"
 #include "documents/FileCommands.h"
 #include "documents/RecoveryPrompt.h"
@@ -5,10 +9,6 @@
 #include "documents/frmDocument.h"
 #include "platform/editor/RichTextBox.h"
 #include "shell/frmMain.h"
-#include "FaultFixture.h"
-#include "ScratchMount.h"
-#include "ScriptedHosts.h"
-#include "TestSupport.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -139,7 +139,9 @@ QString leaveEntry(const QString &recovery, const QString &session, int id, cons
 
 int mode(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777) : -1;
 }
 
@@ -345,18 +347,20 @@ void tst_Recovery::entryKeepsTextAndDescription_data()
     QTest::addColumn<bool>("byteOrderMark");
     QTest::addColumn<QString>("lineEnding");
 
-    QTest::newRow("untitled, empty") << QString() << "Document 3" << "" << QByteArray("UTF-8") << false << "\n";
-    QTest::newRow("titled, Latin-1, CRLF") << "<p>caf\u00e9</p>\n<p>two</p>" << "/tmp/a b/caf\u00e9.html"
-                                            << "/tmp/a b/caf\u00e9.html" << QByteArray("ISO-8859-1") << false
-                                            << "\r\n";
-    QTest::newRow("UTF-16 with a mark, CR") << "\u4e2d\u6587\n\U0001F600" << "/x.html" << "/x.html"
-                                             << QByteArray("UTF-16LE") << true << "\r";
+    QTest::newRow("untitled, empty") << QString() << "Document 3"
+                                     << "" << QByteArray("UTF-8") << false << "\n";
+    QTest::newRow("titled, Latin-1, CRLF") << "<p>caf\u00e9</p>\n<p>two</p>"
+                                           << "/tmp/a b/caf\u00e9.html"
+                                           << "/tmp/a b/caf\u00e9.html" << QByteArray("ISO-8859-1") << false << "\r\n";
+    QTest::newRow("UTF-16 with a mark, CR") << "\u4e2d\u6587\n\U0001F600"
+                                            << "/x.html"
+                                            << "/x.html" << QByteArray("UTF-16LE") << true << "\r";
     // A pair of surrogates across the first piece's end.
     QString across(1 << 20, QLatin1Char('a'));
     across[(1 << 20) - 1] = QChar(0xD83D);
     across += QChar(0xDE00) + QStringLiteral("\nend");
-    QTest::newRow("a character across pieces") << across << "Document 1" << "" << QByteArray("UTF-8") << false
-                                               << "\n";
+    QTest::newRow("a character across pieces") << across << "Document 1"
+                                               << "" << QByteArray("UTF-8") << false << "\n";
 }
 
 void tst_Recovery::entryKeepsTextAndDescription()
@@ -708,8 +712,8 @@ void tst_Recovery::answerDecidesWhatStays_data()
     QTest::newRow("later") << QList<int>{} << false << QStringList{} << 3;
     QTest::newRow("none, the rest discarded") << QList<int>{} << true << QStringList{} << 0;
     QTest::newRow("one, the rest kept") << QList<int>{1} << false << QStringList{"Document 2"} << 2;
-    QTest::newRow("two, the rest discarded") << QList<int>{0, 2} << true
-                                             << QStringList{"Document 2", "Document 3"} << 0;
+    QTest::newRow("two, the rest discarded")
+        << QList<int>{0, 2} << true << QStringList{"Document 2", "Document 3"} << 0;
 }
 
 void tst_Recovery::answerDecidesWhatStays()
@@ -803,22 +807,20 @@ void tst_Recovery::recoveredFileChangedSinceAsksBeforeSave()
 void tst_Recovery::damagedEntryIsSetAside_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // "$TEXT" stands for a sound entry's text
-    QTest::addColumn<bool>("listed");       // damage that shows only when the text is read
+    QTest::addColumn<bool>("listed");      // damage that shows only when the text is read
 
     QTest::newRow("not an entry") << QByteArray("<html>hello</html>") << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("text cut short") << QByteArray("cut") << false;
-    QTest::newRow("description not JSON") << QByteArray("Vellumark recovery 1 0000000000000004\n{nope\ntext")
-                                          << false;
-    QTest::newRow("unknown encoding")
-        << QByteArray("Vellumark recovery 1 0000000000000004\n{\"caption\":\"x\",\"path\":\"/x\",\"encoding\":"
-                      "\"NO-SUCH\",\"lineEnding\":\"\\n\",\"changed\":\"2026-01-01T00:00:00.000Z\"}\ntext")
-        << false;
-    QTest::newRow("text not UTF-8")
-        << QByteArray("Vellumark recovery 1 0000000000000004\n{\"caption\":\"Document 4\",\"path\":\"\","
-                      "\"encoding\":\"UTF-8\",\"lineEnding\":\"\\n\",\"changed\":\"2026-01-01T00:00:00.000Z\"}\n"
-                      "\xff\xfe\xfd\xfc")
-        << true;
+    QTest::newRow("description not JSON") << QByteArray("Vellumark recovery 1 0000000000000004\n{nope\ntext") << false;
+    QTest::newRow("unknown encoding") << QByteArray(
+        "Vellumark recovery 1 0000000000000004\n{\"caption\":\"x\",\"path\":\"/x\",\"encoding\":"
+        "\"NO-SUCH\",\"lineEnding\":\"\\n\",\"changed\":\"2026-01-01T00:00:00.000Z\"}\ntext")
+                                      << false;
+    QTest::newRow("text not UTF-8") << QByteArray(
+        "Vellumark recovery 1 0000000000000004\n{\"caption\":\"Document 4\",\"path\":\"\","
+        "\"encoding\":\"UTF-8\",\"lineEnding\":\"\\n\",\"changed\":\"2026-01-01T00:00:00.000Z\"}\n"
+        "\xff\xfe\xfd\xfc") << true;
 }
 
 void tst_Recovery::damagedEntryIsSetAside()
@@ -936,7 +938,8 @@ void tst_Recovery::fullDiskStopsRecoveryOnce()
     // The last entry that fitted is still there; no temporary file is.
     const QStringList left = FaultFixture::listing(recoveryFolder());
     QCOMPARE(left.size(), 3);
-    QVERIFY2(left.at(0).endsWith("/") && left.at(1).contains("/document-1.entry ") && left.at(2).contains("/owner.lock "),
+    QVERIFY2(left.at(0).endsWith("/") && left.at(1).contains("/document-1.entry ")
+                 && left.at(2).contains("/owner.lock "),
              qPrintable(left.join(", ")));
     QStringList setAside;
     RecoveryStore reader(root());

@@ -53,8 +53,7 @@ void tst_Registry::readsValues_data()
     QTest::newRow("escaped backslash and quote")
         << v4(R"("a"="C:\\dir\\\"x\"")") << "a" << 1u << QByteArray("C:\\dir\\\"x\"", 11);
     QTest::newRow("other backslashes stay") << v4(R"("a"="a\nb")") << "a" << 1u << QByteArray("a\\nb", 5);
-    QTest::newRow("quoted name with = and \"")
-        << v4(R"("x=\"y"="v")") << "x=\"y" << 1u << QByteArray("v", 2);
+    QTest::newRow("quoted name with = and \"") << v4(R"("x=\"y"="v")") << "x=\"y" << 1u << QByteArray("v", 2);
     QTest::newRow("default value") << v4(R"(@="d")") << "" << 1u << QByteArray("d", 2);
     QTest::newRow("dword, least significant byte first")
         << v4(R"("n"=dword:1a2B3c4D)") << "n" << 4u << QByteArray("\x4D\x3C\x2B\x1A", 4);
@@ -62,36 +61,32 @@ void tst_Registry::readsValues_data()
     QTest::newRow("binary") << v4(R"("b"=hex:01,ff,7A)") << "b" << 3u << QByteArray("\x01\xFF\x7A", 3);
     QTest::newRow("binary with a trailing comma") << v4(R"("b"=hex:01,02,)") << "b" << 3u << QByteArray("\x01\x02", 2);
     QTest::newRow("no bytes at all") << v4(R"("z"=hex(1):)") << "z" << 1u << QByteArray();
-    QTest::newRow("typed hex, 8-bit export")
-        << v4(R"("e"=hex(2):25,50,25,00)") << "e" << 2u << QByteArray("%P%\0", 4);
-    QTest::newRow("typed hex, other type") << v4(R"("q"=hex(b):01,00,00,00,00,00,00,00)") << "q" << 11u
-                                           << QByteArray("\x01\0\0\0\0\0\0\0", 8);
-    QTest::newRow("continued lines")
-        << v4(QStringLiteral("\"c\"=hex:01,02,\\\r\n  03,04,\\\r\n  05")) << "c" << 3u
-        << QByteArray("\x01\x02\x03\x04\x05", 5);
-    QTest::newRow("comments and blank lines")
-        << HiveFixture::regedit4(QStringLiteral("; a note\r\n\r\n") + Key + QStringLiteral("; \"a\"=\"no\"\r\n\"a\"=\"yes\"\r\n"))
-        << "a" << 1u << QByteArray("yes", 4);
-    QTest::newRow("names in any case")
-        << HiveFixture::regedit4(QStringLiteral("[hkey_local_machine\\software\\TEST]\r\n\"PaTh\"=\"p\"\r\n"))
-        << "path" << 1u << QByteArray("p", 2);
+    QTest::newRow("typed hex, 8-bit export") << v4(R"("e"=hex(2):25,50,25,00)") << "e" << 2u << QByteArray("%P%\0", 4);
+    QTest::newRow("typed hex, other type")
+        << v4(R"("q"=hex(b):01,00,00,00,00,00,00,00)") << "q" << 11u << QByteArray("\x01\0\0\0\0\0\0\0", 8);
+    QTest::newRow("continued lines") << v4(QStringLiteral("\"c\"=hex:01,02,\\\r\n  03,04,\\\r\n  05")) << "c" << 3u
+                                     << QByteArray("\x01\x02\x03\x04\x05", 5);
+    QTest::newRow("comments and blank lines") << HiveFixture::regedit4(
+        QStringLiteral("; a note\r\n\r\n") + Key + QStringLiteral("; \"a\"=\"no\"\r\n\"a\"=\"yes\"\r\n"))
+                                              << "a" << 1u << QByteArray("yes", 4);
+    QTest::newRow("names in any case") << HiveFixture::regedit4(
+        QStringLiteral("[hkey_local_machine\\software\\TEST]\r\n\"PaTh\"=\"p\"\r\n"))
+                                       << "path" << 1u << QByteArray("p", 2);
     QTest::newRow("the later value wins")
         << v4(QStringLiteral("\"a\"=\"one\"\r\n\"A\"=\"two\"")) << "a" << 1u << QByteArray("two", 4);
-    QTest::newRow("line feeds only")
-        << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n\"a\"=\"lf\"\n") << "a" << 1u
-        << QByteArray("lf", 3);
+    QTest::newRow("line feeds only") << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n\"a\"=\"lf\"\n")
+                                     << "a" << 1u << QByteArray("lf", 3);
     QTest::newRow("UTF-8 with a byte order mark")
         << QByteArray("\xEF\xBB\xBF") + v4(QStringLiteral("\"a\"=\"v\u00E4l\"")) << "a" << 1u
         << QByteArray("v\xC3\xA4l", 5);
-    QTest::newRow("Windows code page")
-        << QByteArray("REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\r\n\"a\"=\"v\xE4l\"\r\n") << "a" << 1u
-        << QByteArray("v\xC3\xA4l", 5);
-    QTest::newRow("Unicode export, string") << v5(QStringLiteral("\"a\"=\"v\u00E4l\"")) << "a" << 1u
-                                            << QByteArray("v\xC3\xA4l", 5);
+    QTest::newRow("Windows code page") << QByteArray(
+        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\r\n\"a\"=\"v\xE4l\"\r\n")
+                                       << "a" << 1u << QByteArray("v\xC3\xA4l", 5);
+    QTest::newRow("Unicode export, string")
+        << v5(QStringLiteral("\"a\"=\"v\u00E4l\"")) << "a" << 1u << QByteArray("v\xC3\xA4l", 5);
     QTest::newRow("Unicode export, typed string in UTF-16")
         << v5(R"("e"=hex(2):25,00,50,00,25,00,00,00)") << "e" << 2u << QByteArray("%P%\0", 4);
-    QTest::newRow("Unicode export, binary as it is")
-        << v5(R"("b"=hex:25,00)") << "b" << 3u << QByteArray("%\0", 2);
+    QTest::newRow("Unicode export, binary as it is") << v5(R"("b"=hex:25,00)") << "b" << 3u << QByteArray("%\0", 2);
 }
 
 void tst_Registry::readsValues()
@@ -109,12 +104,12 @@ void tst_Registry::readsValues()
 
 void tst_Registry::keysAndDeletions()
 {
-    const RegistryHive hive = parse(HiveFixture::regedit4(QStringLiteral(
-        "[HKEY_LOCAL_MACHINE\\A\\B\\C]\r\n\"v\"=\"1\"\r\n\"gone\"=\"x\"\r\n\"gone\"=-\r\n"
-        "[HKEY_LOCAL_MACHINE\\D\\E]\r\n[HKEY_LOCAL_MACHINE\\D\\E F]\r\n"
-        "[-HKEY_LOCAL_MACHINE\\D\\E]\r\n\"after\"=\"deleted key\"\r\n"
-        "[HKEY_CURRENT_USER\\A\\B\\C]\r\n\"other\"=\"root\"\r\n"
-        "[HKEY_LOCAL_MACHINE]\r\n\"top\"=\"root value\"\r\n")));
+    const RegistryHive hive = parse(HiveFixture::regedit4(
+        QStringLiteral("[HKEY_LOCAL_MACHINE\\A\\B\\C]\r\n\"v\"=\"1\"\r\n\"gone\"=\"x\"\r\n\"gone\"=-\r\n"
+                       "[HKEY_LOCAL_MACHINE\\D\\E]\r\n[HKEY_LOCAL_MACHINE\\D\\E F]\r\n"
+                       "[-HKEY_LOCAL_MACHINE\\D\\E]\r\n\"after\"=\"deleted key\"\r\n"
+                       "[HKEY_CURRENT_USER\\A\\B\\C]\r\n\"other\"=\"root\"\r\n"
+                       "[HKEY_LOCAL_MACHINE]\r\n\"top\"=\"root value\"\r\n")));
 
     QVERIFY(hive.hasKey(QString()));
     QVERIFY(hive.hasKey(QStringLiteral("a")));
@@ -151,20 +146,18 @@ void tst_Registry::damagedInputIsMissing_data()
     QTest::newRow("unclosed type") << lines(R"x("bad"=hex(2:01)x") << "bad";
     QTest::newRow("type not hexadecimal") << lines(R"("bad"=hex(x):01)") << "bad";
     QTest::newRow("unknown data") << lines(R"("bad"=str:"x")") << "bad";
-    QTest::newRow("continued into a bad line")
-        << lines(QStringLiteral("\"bad\"=hex:01,\\\r\nxyz")) << "bad";
+    QTest::newRow("continued into a bad line") << lines(QStringLiteral("\"bad\"=hex:01,\\\r\nxyz")) << "bad";
     QTest::newRow("value before any section")
         << HiveFixture::regedit4(QStringLiteral("\"bad\"=\"x\"\r\n") + Key + QStringLiteral("\"good\"=\"ok\"\r\n"))
         << "bad";
-    QTest::newRow("unclosed section drops its values")
-        << HiveFixture::regedit4(Key + QStringLiteral("\"good\"=\"ok\"\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test\r\n\"bad\"=\"x\"\r\n"))
-        << "bad";
-    QTest::newRow("section with an empty part")
-        << HiveFixture::regedit4(Key + QStringLiteral("\"good\"=\"ok\"\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\\\Test]\r\n\"bad\"=\"x\"\r\n"))
-        << "bad";
+    QTest::newRow("unclosed section drops its values") << HiveFixture::regedit4(
+        Key + QStringLiteral("\"good\"=\"ok\"\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test\r\n\"bad\"=\"x\"\r\n"))
+                                                       << "bad";
+    QTest::newRow("section with an empty part") << HiveFixture::regedit4(
+        Key + QStringLiteral("\"good\"=\"ok\"\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\\\Test]\r\n\"bad\"=\"x\"\r\n"))
+                                                << "bad";
     QTest::newRow("continuation at the end of the file")
-        << HiveFixture::regedit4(Key + QStringLiteral("\"good\"=\"ok\"\r\n\"bad\"=hex:01,\\"))
-        << "";
+        << HiveFixture::regedit4(Key + QStringLiteral("\"good\"=\"ok\"\r\n\"bad\"=hex:01,\\")) << "";
 }
 
 void tst_Registry::damagedInputIsMissing()
@@ -185,13 +178,18 @@ void tst_Registry::mangledHivesNeverCrash()
     QCOMPARE(parse(QByteArray()).keyCount(), 1);
     QCOMPARE(parse("[HKEY_LOCAL_MACHINE\\A]\r\n\"a\"=\"no header\"\r\n").keyCount(), 1);
     QCOMPARE(parse(QByteArray("\xFF\xFE", 2)).keyCount(), 1);
-    QCOMPARE(parse(QByteArray("\xFF\xFE" "W\0i\0n\0", 9)).keyCount(), 1);
+    QCOMPARE(parse(QByteArray("\xFF\xFE"
+                              "W\0i\0n\0",
+                              9))
+                 .keyCount(),
+             1);
     static const char zeros[] = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A\0B]\n\"a\0\"=\"\0\"\n";
     QCOMPARE(parse(QByteArray(zeros, sizeof zeros - 1)).keyCount(), 2);
 
     const QByteArray sample = HiveFixture::regedit4(
-        Key + QStringLiteral("\"a\"=\"C:\\\\x\\\"\"\r\n@=dword:00000001\r\n\"b\"=hex(7):41,00,\\\r\n  00,00\r\n"
-                             "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Test\\Sub]\r\n\"c\"=-\r\n"));
+        Key
+        + QStringLiteral("\"a\"=\"C:\\\\x\\\"\"\r\n@=dword:00000001\r\n\"b\"=hex(7):41,00,\\\r\n  00,00\r\n"
+                         "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Test\\Sub]\r\n\"c\"=-\r\n"));
     QRandomGenerator random(20240611);
     for (int round = 0; round < 3000; ++round) {
         QByteArray bytes = sample;
@@ -230,8 +228,8 @@ void tst_Registry::openResults_data()
     QTest::newRow("the root itself") << QByteArray() << 0u << KEY_READ << ERROR_SUCCESS;
     QTest::newRow("missing key") << QByteArray("SOFTWARE\\Nothing") << 0u << KEY_READ << ERROR_FILE_NOT_FOUND;
     QTest::newRow("empty part") << QByteArray("SOFTWARE\\\\Test") << 0u << KEY_READ << ERROR_FILE_NOT_FOUND;
-    QTest::newRow("read and write rights") << QByteArray("SOFTWARE\\Test") << 0u << KEY_READ_WRITE
-                                           << ERROR_ACCESS_DENIED;
+    QTest::newRow("read and write rights")
+        << QByteArray("SOFTWARE\\Test") << 0u << KEY_READ_WRITE << ERROR_ACCESS_DENIED;
     QTest::newRow("set value right") << QByteArray("SOFTWARE\\Test") << 0u << KEY_SET_VALUE << ERROR_ACCESS_DENIED;
     QTest::newRow("options") << QByteArray("SOFTWARE\\Test") << 8u << KEY_READ << ERROR_INVALID_PARAMETER;
 }
@@ -342,8 +340,9 @@ void tst_Registry::hiveFile()
 
     Registry::setHivePath({});
     QVERIFY(Registry::hivePath().endsWith(QStringLiteral("/share/vellumark/registry/HKEY_LOCAL_MACHINE.reg")));
-    QCOMPARE(QFileInfo(Registry::hivePath()).dir().absolutePath(),
-             QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vellumark/registry")).absolutePath());
+    QCOMPARE(
+        QFileInfo(Registry::hivePath()).dir().absolutePath(),
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vellumark/registry")).absolutePath());
 }
 
 QTEST_GUILESS_MAIN(tst_Registry)

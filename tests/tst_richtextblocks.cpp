@@ -1,9 +1,9 @@
+#include "TestSupport.h"
 #include "platform/editor/BlockSplitter.h"
 #include "platform/editor/BlockText.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/rtf/RtfWriter.h"
 #include "platform/editor/TextModel.h"
-#include "TestSupport.h"
+#include "platform/rtf/RtfWriter.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -194,12 +194,12 @@ void tst_RichTextBlocks::splitter_data()
     QTest::newRow("cut at the limit") << "abcdefghijklmnopqr" << 1 << 8 << QStringList{"abcdefgh", "+ijklmnop", "+qr"};
     QTest::newRow("break just in reach") << "abcdefgh\nij" << 1 << 8 << QStringList{"abcdefgh", "ij"};
     QTest::newRow("break beyond reach") << "abcdefghijkl\nm" << 1 << 8 << QStringList{"abcdefgh", "+ijkl", "m"};
-    QTest::newRow("long line after short ones") << "ab\ncdefghijkl\nm" << 4 << 8
-                                                << QStringList{"ab", "cdefghij", "+kl/m"};
-    QTest::newRow("surrogate pair kept whole") << QStringLiteral("abcdefg\U0001F600xyz") << 1 << 8
-                                               << QStringList{"abcdefg", QStringLiteral("+\U0001F600xyz")};
-    QTest::newRow("combining mark kept with its letter") << QStringLiteral("abcdefge\u0301xyz") << 1 << 8
-                                                         << QStringList{"abcdefg", QStringLiteral("+e\u0301xyz")};
+    QTest::newRow("long line after short ones")
+        << "ab\ncdefghijkl\nm" << 4 << 8 << QStringList{"ab", "cdefghij", "+kl/m"};
+    QTest::newRow("surrogate pair kept whole")
+        << QStringLiteral("abcdefg\U0001F600xyz") << 1 << 8 << QStringList{"abcdefg", QStringLiteral("+\U0001F600xyz")};
+    QTest::newRow("combining mark kept with its letter")
+        << QStringLiteral("abcdefge\u0301xyz") << 1 << 8 << QStringList{"abcdefg", QStringLiteral("+e\u0301xyz")};
 }
 
 void tst_RichTextBlocks::splitter()
@@ -234,8 +234,7 @@ void tst_RichTextBlocks::fileBecomesBlocks_data()
     QTest::newRow("few lines") << QStringLiteral("<p>a</p>\n<p>b</p>\n") << false;
     QTest::newRow("many lines") << manyLines(20000) << true;
     QTest::newRow("many lines without a last break") << manyLines(20000).chopped(1) << true;
-    QTest::newRow("many lines holding a line separator")
-        << QStringLiteral("a\u2028b\n") + manyLines(20000) << false;
+    QTest::newRow("many lines holding a line separator") << QStringLiteral("a\u2028b\n") + manyLines(20000) << false;
     QTest::newRow("long lines among short ones")
         << manyLines(9000) + oneLine(20000) + QStringLiteral("\n") + manyLines(9000) << true;
 }
@@ -361,11 +360,13 @@ void tst_RichTextBlocks::emptiedBlockBesideCut_data()
     QTest::newRow("first, then Delete") << 0 << "Delete Delete" << 0 << 1 << "";
     QTest::newRow("first, then Enter") << 0 << "Delete Return" << 0 << 0 << "\n";
     QTest::newRow("first, typed over") << 0 << "y" << 0 << 0 << "y";
-    QTest::newRow("first, then a selection past the cut") << 0 << "Delete Shift+Right Shift+Right Delete" << 0 << 2 << "";
+    QTest::newRow("first, then a selection past the cut")
+        << 0 << "Delete Shift+Right Shift+Right Delete" << 0 << 2 << "";
     QTest::newRow("continuation, then Backspace") << 1 << "Backspace Backspace" << -1 << 1 << "";
     QTest::newRow("continuation, then Delete") << 1 << "Delete Delete" << 0 << 1 << "";
     QTest::newRow("continuation, then Enter") << 1 << "Backspace Return" << 0 << 0 << "\n";
-    QTest::newRow("continuation, then a selection back past the cut") << 1 << "Delete Shift+Left Shift+Left Delete" << -2 << 2 << "";
+    QTest::newRow("continuation, then a selection back past the cut")
+        << 1 << "Delete Shift+Left Shift+Left Delete" << -2 << 2 << "";
 }
 
 void tst_RichTextBlocks::emptiedBlockBesideCut()
@@ -474,11 +475,16 @@ void tst_RichTextBlocks::editGroupedLines_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("change"); // "line:removed:inserted" at the line's start
 
-    QTest::newRow("Enter") << 5 << "Return" << "0:0:\n";
-    QTest::newRow("Backspace merges two lines") << 5 << "Backspace" << "-1:1:";
-    QTest::newRow("Delete at a line's end merges two lines") << 5 << "Left Delete" << "-1:1:";
-    QTest::newRow("Left and Right pass the break as one") << 5 << "Left Right Right y" << "1:0:y";
-    QTest::newRow("typing") << 40 << "abc" << "0:0:abc";
+    QTest::newRow("Enter") << 5 << "Return"
+                           << "0:0:\n";
+    QTest::newRow("Backspace merges two lines") << 5 << "Backspace"
+                                                << "-1:1:";
+    QTest::newRow("Delete at a line's end merges two lines") << 5 << "Left Delete"
+                                                             << "-1:1:";
+    QTest::newRow("Left and Right pass the break as one") << 5 << "Left Right Right y"
+                                                          << "1:0:y";
+    QTest::newRow("typing") << 40 << "abc"
+                            << "0:0:abc";
 }
 
 void tst_RichTextBlocks::editGroupedLines()
@@ -604,7 +610,8 @@ void tst_RichTextBlocks::largeReplacement_data()
     const QString withLongLine = before + oneLine(9000) + QStringLiteral("\n") + manyLines(100);
     const int line = int(before.size());
     const QString small = QStringLiteral("one\ntwo\nthree");
-    const struct {
+    const struct
+    {
         const char *name;
         QString text;
         int from;
@@ -619,7 +626,8 @@ void tst_RichTextBlocks::largeReplacement_data()
         {"from a continuation into grouped lines", withLongLine, line + 7000, int(withLongLine.size()) - 500},
         {"into a small text", small, 5, 5},
     };
-    const struct {
+    const struct
+    {
         const char *name;
         QString text;
     } insertions[] = {
@@ -629,7 +637,8 @@ void tst_RichTextBlocks::largeReplacement_data()
     };
     for (const auto &place : places) {
         for (const auto &insertion : insertions)
-            QTest::addRow("%s, %s", place.name, insertion.name) << place.text << place.from << place.to << insertion.text;
+            QTest::addRow("%s, %s", place.name, insertion.name)
+                << place.text << place.from << place.to << insertion.text;
     }
 }
 

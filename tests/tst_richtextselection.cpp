@@ -1,9 +1,9 @@
-#include "platform/editor/RichTextBox.h"
-#include "platform/rtf/RtfReader.h"
-#include "platform/rtf/RtfWriter.h"
-#include "platform/editor/TextModel.h"
 #include "RandomText.h"
 #include "TestSupport.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/RtfWriter.h"
 
 #include <QtTest>
 
@@ -96,12 +96,14 @@ void tst_RichTextSelection::setSelTextReplacesOrInserts_data()
     QTest::addColumn<int>("caret");
     QTest::newRow("remove") << 2 << 3 << QString() << QStringLiteral("onwo\nthree") << 2;
     QTest::newRow("replace") << 2 << 3 << QStringLiteral("<b>") << QStringLiteral("on<b>wo\nthree") << 5;
-    QTest::newRow("insert at the caret") << 4 << 0 << QStringLiteral("2\n") << QStringLiteral("one\n2\ntwo\nthree") << 6;
+    QTest::newRow("insert at the caret") << 4 << 0 << QStringLiteral("2\n") << QStringLiteral("one\n2\ntwo\nthree")
+                                         << 6;
     QTest::newRow("insert nothing") << 4 << 0 << QString() << QStringLiteral("one\ntwo\nthree") << 4;
     QTest::newRow("carriage returns become line breaks")
         << 0 << 0 << QStringLiteral("a\r\nb\rc") << QStringLiteral("a\nb\ncone\ntwo\nthree") << 5;
     QTest::newRow("every kind of block break becomes a line break")
-        << 0 << 0 << QStringLiteral("\u2029a\uFDD0b\uFDD1\r\r\nc\r") << QStringLiteral("\na\nb\n\n\nc\none\ntwo\nthree") << 9;
+        << 0 << 0 << QStringLiteral("\u2029a\uFDD0b\uFDD1\r\r\nc\r") << QStringLiteral("\na\nb\n\n\nc\none\ntwo\nthree")
+        << 9;
 }
 
 void tst_RichTextSelection::setSelTextReplacesOrInserts()
@@ -151,8 +153,8 @@ void tst_RichTextSelection::setSelRtfReadsMarkupOrTakesText_data()
                             << QStringLiteral("[café\nx]");
     QTest::newRow("plain text") << QStringLiteral("<p>\\par{x}</p>") << QStringLiteral("[<p>\\par{x}</p>]");
     QTest::newRow("empty string removes the selection") << QString() << QStringLiteral("[]");
-    QTest::newRow("empty document removes the selection") << RtfWriter::write(QString(), RtfFont())
-                                                           << QStringLiteral("[]");
+    QTest::newRow("empty document removes the selection")
+        << RtfWriter::write(QString(), RtfFont()) << QStringLiteral("[]");
 }
 
 void tst_RichTextSelection::setSelRtfReadsMarkupOrTakesText()

@@ -1,8 +1,8 @@
+#include "TestSupport.h"
 #include "platform/editor/BlockSplitter.h"
 #include "platform/editor/BlockText.h"
-#include "platform/editor/RichTextBox.h"
 #include "platform/editor/EditorPanels.h"
-#include "TestSupport.h"
+#include "platform/editor/RichTextBox.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -80,8 +80,8 @@ void act(QPlainTextEdit &edit, const QString &text, const QString &step)
         edit.redo();
     } else {
         const QHash<QString, Qt::Key> keys{{"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
-                                           {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},
-                                           {"Down", Qt::Key_Down}, {"End", Qt::Key_End}};
+                                           {"Left", Qt::Key_Left},           {"Right", Qt::Key_Right},
+                                           {"Down", Qt::Key_Down},           {"End", Qt::Key_End}};
         QVERIFY2(keys.contains(step), qPrintable(step));
         QTest::keyClick(&edit, keys.value(step));
     }
@@ -112,9 +112,8 @@ void compareViews(const QPlainTextEdit &box, const QPlainTextEdit &plain)
     const QRect caret = box.cursorRect();
     const QRect expected = plain.cursorRect();
     QCOMPARE(caret.left(), expected.left());
-    QVERIFY2(qAbs(caret.top() - expected.top()) <= 1, qPrintable(QStringLiteral("caret at y %1, expected %2")
-                                                                     .arg(caret.top())
-                                                                     .arg(expected.top())));
+    QVERIFY2(qAbs(caret.top() - expected.top()) <= 1,
+             qPrintable(QStringLiteral("caret at y %1, expected %2").arg(caret.top()).arg(expected.top())));
 }
 
 // The view with this position's line at the top: from the end, going back to
@@ -275,18 +274,16 @@ void tst_RichTextTyping::undoLikePlainEdit_data()
     // A paste leaves its line in a shared block; typing where it ended becomes part of
     // its step, even across an undo that left nothing behind.
     QTest::newRow("typing after a paste") << at(3, 4) + " paste:xyz type:ab";
-    QTest::newRow("typing after an undo") << at(3, 4) + " paste:ab " + at(9, 1) + " type:c undo " + at(3, 6)
-                                            + " type:d";
+    QTest::newRow("typing after an undo")
+        << at(3, 4) + " paste:ab " + at(9, 1) + " type:c undo " + at(3, 6) + " type:d";
     QTest::newRow("typing where an undone deletion was")
         << at(3, 4) + " paste:ab " + at(9, 1) + " Delete undo " + at(3, 6) + " type:d";
     QTest::newRow("typing after undo and redo") << at(3, 4) + " paste:ab undo redo type:c";
     QTest::newRow("typing over a selection") << at(3, 2) + "-" + QString::number(g + 3) + ":6 type:ab";
     QTest::newRow("typing over a selection made backwards")
         << at(3, 6) + "-" + QString::number(g + 3) + ":2 type:ab undo type:c";
-    QTest::newRow("typing over a selection of lines")
-        << at(3, 2) + "-" + QString::number(g + 5) + ":6 type:ab";
-    QTest::newRow("typing over a selection across groups")
-        << at(14, 2) + "-" + QString::number(g + 17) + ":3 type:ab";
+    QTest::newRow("typing over a selection of lines") << at(3, 2) + "-" + QString::number(g + 5) + ":6 type:ab";
+    QTest::newRow("typing over a selection across groups") << at(14, 2) + "-" + QString::number(g + 17) + ":3 type:ab";
     QTest::newRow("deleting and typing") << at(3, 4) + " Backspace Backspace type:ab Delete Delete type:c";
     QTest::newRow("typing into a wrapped line") << at(Long, 150) + " type:abc";
 }

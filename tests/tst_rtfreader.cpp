@@ -47,21 +47,19 @@ void tst_RtfReader::text_data()
     addColumns();
     QTest::newRow("plain") << QStringLiteral("{\\rtf1\\ansi Hello, world}") << QStringLiteral("Hello, world");
     QTest::newRow("one delimiting space") << QStringLiteral("{\\rtf1 \\b bold\\b0  two}") << QStringLiteral("bold two");
-    QTest::newRow("parameter ends at a letter")
-        << QStringLiteral("{\\rtf1 \\fs20x\\fi-360y}") << QStringLiteral("xy");
+    QTest::newRow("parameter ends at a letter") << QStringLiteral("{\\rtf1 \\fs20x\\fi-360y}") << QStringLiteral("xy");
     QTest::newRow("escaped specials") << QStringLiteral("{\\rtf1 a\\\\b\\{c\\}d}") << QStringLiteral("a\\b{c}d");
-    QTest::newRow("breaks and tabs")
-        << QStringLiteral("{\\rtf1 a\\par b\\line c\\tab d\\sect e\\page f}") << QStringLiteral("a\nb\nc\td\ne\nf");
-    QTest::newRow("raw line breaks are layout")
-        << QStringLiteral("{\\rtf1 a\r\nb\nc\rd}") << QStringLiteral("abcd");
+    QTest::newRow("breaks and tabs") << QStringLiteral("{\\rtf1 a\\par b\\line c\\tab d\\sect e\\page f}")
+                                     << QStringLiteral("a\nb\nc\td\ne\nf");
+    QTest::newRow("raw line breaks are layout") << QStringLiteral("{\\rtf1 a\r\nb\nc\rd}") << QStringLiteral("abcd");
     QTest::newRow("backslash before a line break is a paragraph")
         << QStringLiteral("{\\rtf1 a\\\nb\\\r\nc}") << QStringLiteral("a\nb\nc");
     QTest::newRow("raw tab") << QStringLiteral("{\\rtf1 a\tb}") << QStringLiteral("a\tb");
-    QTest::newRow("symbols")
-        << QStringLiteral("{\\rtf1 a\\~b\\-c\\_d\\:e\\|f}") << QStringLiteral("a\u00A0bc\u2011def");
-    QTest::newRow("typographic words")
-        << QStringLiteral("{\\rtf1 \\lquote a\\rquote \\ldblquote b\\rdblquote \\emdash\\endash\\bullet}")
-        << QStringLiteral("\u2018a\u2019\u201Cb\u201D\u2014\u2013\u2022");
+    QTest::newRow("symbols") << QStringLiteral("{\\rtf1 a\\~b\\-c\\_d\\:e\\|f}")
+                             << QStringLiteral("a\u00A0bc\u2011def");
+    QTest::newRow("typographic words") << QStringLiteral(
+        "{\\rtf1 \\lquote a\\rquote \\ldblquote b\\rdblquote \\emdash\\endash\\bullet}")
+                                       << QStringLiteral("\u2018a\u2019\u201Cb\u201D\u2014\u2013\u2022");
     QTest::newRow("formatting and groups dropped")
         << QStringLiteral("{\\rtf1\\ansi\\deff0 {\\b bold} {\\i\\ul it} \\plain\\fs24\\cf1 end}")
         << QStringLiteral("bold it end");
@@ -90,18 +88,18 @@ void tst_RtfReader::codePages_data()
                                      << QStringLiteral("あい");
     QTest::newRow("unknown code page falls back to 1252")
         << QStringLiteral("{\\rtf1\\ansi\\ansicpg4242 \\'e9}") << QStringLiteral("é");
-    QTest::newRow("font character set")
-        << QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
-                          "\\f1\\'cf\\'f0\\'e8\\f0\\'e9}")
-        << QStringLiteral("Приé");
-    QTest::newRow("font code page")
-        << QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f3\\cpg1253 Greek;}}{\\f3\\'e1\\'e2}\\'e1}")
-        << QStringLiteral("αβá");
+    QTest::newRow("font character set") << QStringLiteral(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
+        "\\f1\\'cf\\'f0\\'e8\\f0\\'e9}") << QStringLiteral("Приé");
+    QTest::newRow("font code page") << QStringLiteral(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f3\\cpg1253 Greek;}}{\\f3\\'e1\\'e2}\\'e1}")
+                                    << QStringLiteral("αβá");
     QTest::newRow("default font's character set")
         << QStringLiteral("{\\rtf1\\ansi\\deff2{\\fonttbl\\f2\\fcharset238 CE;\\f3 West;}\\'e8\\f3\\'e8\\plain\\'e8}")
         << QStringLiteral("čèč");
     QTest::newRow("ansi character set follows the document")
-        << QStringLiteral("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0\\'c0}") << QStringLiteral("А");
+        << QStringLiteral("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0\\'c0}")
+        << QStringLiteral("А");
 }
 
 void tst_RtfReader::codePages()
@@ -113,19 +111,16 @@ void tst_RtfReader::unicode_data()
 {
     addColumns();
     QTest::newRow("fallback skipped") << QStringLiteral("{\\rtf1 caf\\u233?s}") << QStringLiteral("cafés");
-    QTest::newRow("space delimits, then the fallback")
-        << QStringLiteral("{\\rtf1 \\u233 ?x}") << QStringLiteral("éx");
+    QTest::newRow("space delimits, then the fallback") << QStringLiteral("{\\rtf1 \\u233 ?x}") << QStringLiteral("éx");
     QTest::newRow("negative value") << QStringLiteral("{\\rtf1 \\u-3?}") << QStringLiteral("\uFFFD");
     QTest::newRow("unsigned value") << QStringLiteral("{\\rtf1 \\u65533?}") << QStringLiteral("\uFFFD");
-    QTest::newRow("surrogate pair")
-        << QStringLiteral("{\\rtf1 \\u-10179?\\u-8704?}") << QStringLiteral("\U0001F600");
+    QTest::newRow("surrogate pair") << QStringLiteral("{\\rtf1 \\u-10179?\\u-8704?}") << QStringLiteral("\U0001F600");
     QTest::newRow("hex fallback") << QStringLiteral("{\\rtf1\\ansi \\u8364\\'80x}") << QStringLiteral("€x");
     QTest::newRow("uc2") << QStringLiteral("{\\rtf1 \\uc2\\u26085\\'93\\'fa!}") << QStringLiteral("日!");
     QTest::newRow("uc0") << QStringLiteral("{\\rtf1 \\uc0\\u233 x}") << QStringLiteral("éx");
     QTest::newRow("uc belongs to its group")
         << QStringLiteral("{\\rtf1 {\\uc2\\u233ab}\\u233cd}") << QStringLiteral("ééd");
-    QTest::newRow("fallback stops at a group")
-        << QStringLiteral("{\\rtf1 \\uc3\\u233 a{b}c}") << QStringLiteral("ébc");
+    QTest::newRow("fallback stops at a group") << QStringLiteral("{\\rtf1 \\uc3\\u233 a{b}c}") << QStringLiteral("ébc");
     QTest::newRow("a control word is one fallback character")
         << QStringLiteral("{\\rtf1 \\u8220\\ldblquote x}") << QStringLiteral("\u201Cx");
     QTest::newRow("out of range ignored") << QStringLiteral("{\\rtf1 a\\u70000?b}") << QStringLiteral("ab");
@@ -141,30 +136,33 @@ void tst_RtfReader::unicode()
 void tst_RtfReader::skippedDestinations_data()
 {
     addColumns();
-    QTest::newRow("font table")
-        << QStringLiteral("{\\rtf1{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1{\\*\\panose 02}Times{\\*\\falt T};}}a}")
-        << QStringLiteral("a");
-    QTest::newRow("colour table") << QStringLiteral("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}a}") << QStringLiteral("a");
-    QTest::newRow("style sheet")
-        << QStringLiteral("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\*\\cs1 Emphasis;}}a}") << QStringLiteral("a");
+    QTest::newRow("font table") << QStringLiteral(
+        "{\\rtf1{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1{\\*\\panose 02}Times{\\*\\falt T};}}a}")
+                                << QStringLiteral("a");
+    QTest::newRow("colour table") << QStringLiteral("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}a}")
+                                  << QStringLiteral("a");
+    QTest::newRow("style sheet") << QStringLiteral("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\*\\cs1 Emphasis;}}a}")
+                                 << QStringLiteral("a");
     QTest::newRow("info") << QStringLiteral("{\\rtf1{\\info{\\title T}{\\author A}{\\creatim\\yr2024}}a}")
                           << QStringLiteral("a");
-    QTest::newRow("picture") << QStringLiteral("{\\rtf1 a{\\pict\\pngblip\\picw10 89504e470d0a}b}") << QStringLiteral("ab");
-    QTest::newRow("shape picture")
-        << QStringLiteral("{\\rtf1 a{\\*\\shppict{\\pict\\pngblip 89}}{\\nonshppict{\\pict\\wmetafile8 01}}b}")
-        << QStringLiteral("ab");
-    QTest::newRow("binary data")
-        << QStringLiteral("{\\rtf1 a{\\pict\\bin4 }{\\x}b\\bin2 {{c}") << QStringLiteral("abc");
+    QTest::newRow("picture") << QStringLiteral("{\\rtf1 a{\\pict\\pngblip\\picw10 89504e470d0a}b}")
+                             << QStringLiteral("ab");
+    QTest::newRow("shape picture") << QStringLiteral(
+        "{\\rtf1 a{\\*\\shppict{\\pict\\pngblip 89}}{\\nonshppict{\\pict\\wmetafile8 01}}b}")
+                                   << QStringLiteral("ab");
+    QTest::newRow("binary data") << QStringLiteral("{\\rtf1 a{\\pict\\bin4 }{\\x}b\\bin2 {{c}")
+                                 << QStringLiteral("abc");
     QTest::newRow("ignorable destinations")
         << QStringLiteral("{\\rtf1{\\*\\generator Writer;}a{\\*\\unknown text{\\b more}}b}") << QStringLiteral("ab");
-    QTest::newRow("headers and footers")
-        << QStringLiteral("{\\rtf1{\\header H}{\\headerl L}{\\footer F}{\\footerf G}a}") << QStringLiteral("a");
-    QTest::newRow("footnote")
-        << QStringLiteral("{\\rtf1 a{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note}b}")
-        << QStringLiteral("ab");
-    QTest::newRow("field result kept")
-        << QStringLiteral("{\\rtf1 {\\field{\\*\\fldinst{HYPERLINK \"http://x/\"}}{\\fldrslt{\\ul link}}}.}")
-        << QStringLiteral("link.");
+    QTest::newRow("headers and footers") << QStringLiteral(
+        "{\\rtf1{\\header H}{\\headerl L}{\\footer F}{\\footerf G}a}")
+                                         << QStringLiteral("a");
+    QTest::newRow("footnote") << QStringLiteral(
+        "{\\rtf1 a{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note}b}")
+                              << QStringLiteral("ab");
+    QTest::newRow("field result kept") << QStringLiteral(
+        "{\\rtf1 {\\field{\\*\\fldinst{HYPERLINK \"http://x/\"}}{\\fldrslt{\\ul link}}}.}")
+                                       << QStringLiteral("link.");
     QTest::newRow("old field instruction")
         << QStringLiteral("{\\rtf1 {\\field{\\fldinst PAGE}{\\fldrslt 3}}}") << QStringLiteral("3");
     QTest::newRow("bookmarks") << QStringLiteral("{\\rtf1 {\\*\\bkmkstart m}a{\\bkmkend m}}") << QStringLiteral("a");
@@ -189,15 +187,15 @@ void tst_RtfReader::skippedDestinations()
 void tst_RtfReader::tables_data()
 {
     addColumns();
-    QTest::newRow("cells and rows")
-        << QStringLiteral("{\\rtf1 \\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row"
-                          "\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\cell\\cell\\row\\pard after}")
-        << QStringLiteral("a\tb\nc\t\nafter");
-    QTest::newRow("paragraph closing a cell")
-        << QStringLiteral("{\\rtf1 before\\par\\trowd\\intbl{\\pard\\intbl a\\par}\\cell{\\pard\\intbl b1\\par b2\\par}\\cell"
-                          "\\intbl\\row}")
-        << QStringLiteral("before\na\tb1\nb2\n");
-    QTest::newRow("nested") << QStringLiteral("{\\rtf1 \\intbl x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd}\\nestrow\\cell\\row}")
+    QTest::newRow("cells and rows") << QStringLiteral(
+        "{\\rtf1 \\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row"
+        "\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\cell\\cell\\row\\pard after}")
+                                    << QStringLiteral("a\tb\nc\t\nafter");
+    QTest::newRow("paragraph closing a cell") << QStringLiteral(
+        "{\\rtf1 before\\par\\trowd\\intbl{\\pard\\intbl a\\par}\\cell{\\pard\\intbl b1\\par b2\\par}\\cell"
+        "\\intbl\\row}") << QStringLiteral("before\na\tb1\nb2\n");
+    QTest::newRow("nested") << QStringLiteral(
+        "{\\rtf1 \\intbl x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd}\\nestrow\\cell\\row}")
                             << QStringLiteral("x\ty\n\n");
 }
 
@@ -226,11 +224,12 @@ void tst_RtfReader::damaged_data()
         << QStringLiteral("{\\rtf1\\ansi\\ansicpg932 \\'82x\\'a0\\'82\\'a0}") << QStringLiteral("x\u001Aあ");
     QTest::newRow("extra closing braces") << QStringLiteral("{\\rtf1 a}}b}") << QStringLiteral("a");
     QTest::newRow("text after the document") << QStringLiteral("{\\rtf1 a}tail") << QStringLiteral("a");
-    QTest::newRow("long control word")
-        << QStringLiteral("{\\rtf1 a\\%1 b}").arg(QString(100000, QLatin1Char('x'))) << QStringLiteral("ab");
+    QTest::newRow("long control word") << QStringLiteral("{\\rtf1 a\\%1 b}").arg(QString(100000, QLatin1Char('x')))
+                                       << QStringLiteral("ab");
     QTest::newRow("real word made too long")
         << QStringLiteral("{\\rtf1 a\\par%1 b}").arg(QString(40, QLatin1Char('x'))) << QStringLiteral("ab");
-    QTest::newRow("huge parameter") << QStringLiteral("{\\rtf1 \\fs99999999999999999999999 x\\fi-99999999999999999999 y}")
+    QTest::newRow("huge parameter") << QStringLiteral(
+        "{\\rtf1 \\fs99999999999999999999999 x\\fi-99999999999999999999 y}")
                                     << QStringLiteral("xy");
     QTest::newRow("huge unicode") << QStringLiteral("{\\rtf1 a\\u99999999999999999999?b}") << QStringLiteral("ab");
     QTest::newRow("huge uc ends at the group")
@@ -239,7 +238,8 @@ void tst_RtfReader::damaged_data()
     QTest::newRow("negative bin") << QStringLiteral("{\\rtf1 a\\bin-5 b}") << QStringLiteral("ab");
     QTest::newRow("many digits") << QStringLiteral("{\\rtf1 \\fs%1 x}").arg(QString(100000, QLatin1Char('9')))
                                  << QStringLiteral("x");
-    QTest::newRow("NUL and controls kept") << QStringLiteral("{\\rtf1 a%1b\u0001c}").arg(QChar(0)) << QStringLiteral("a%1b\u0001c").arg(QChar(0));
+    QTest::newRow("NUL and controls kept")
+        << QStringLiteral("{\\rtf1 a%1b\u0001c}").arg(QChar(0)) << QStringLiteral("a%1b\u0001c").arg(QChar(0));
     QTest::newRow("lone dash after a word") << QStringLiteral("{\\rtf1 \\b- x}") << QStringLiteral("- x");
 }
 

@@ -1,6 +1,6 @@
+#include "RandomText.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
-#include "RandomText.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -79,9 +79,11 @@ void tst_RtfWriter::fontTable_data()
     QTest::newRow("fixed pitch") << mono << QStringLiteral("{\\f0\\fmodern\\fprq1\\fcharset0 Mono Face;}");
     QTest::newRow("name with specials") << RtfFont{QStringLiteral("A;B{C}\\D")}
                                         << QStringLiteral("{\\f0\\fnil\\fcharset0 A\\'3bB\\{C\\}\\\\D;}");
-    QTest::newRow("name beyond ASCII") << RtfFont{QStringLiteral("Gothic ゴシック")}
-                                       << QStringLiteral("{\\f0\\fnil\\fcharset0 Gothic \\u12468\\'3f\\u12471\\'3f\\u12483\\'3f\\u12463\\'3f;}");
-    QTest::newRow("no point size") << RtfFont{QStringLiteral("Px")} << QStringLiteral("{\\f0\\fnil\\fcharset0 Px;}}\n\\uc1\\pard\\plain\\f0 }");
+    QTest::newRow("name beyond ASCII")
+        << RtfFont{QStringLiteral("Gothic ゴシック")}
+        << QStringLiteral("{\\f0\\fnil\\fcharset0 Gothic \\u12468\\'3f\\u12471\\'3f\\u12483\\'3f\\u12463\\'3f;}");
+    QTest::newRow("no point size") << RtfFont{QStringLiteral("Px")}
+                                   << QStringLiteral("{\\f0\\fnil\\fcharset0 Px;}}\n\\uc1\\pard\\plain\\f0 }");
 }
 
 void tst_RtfWriter::fontTable()
@@ -109,7 +111,8 @@ void tst_RtfWriter::roundTrip_data()
     QTest::newRow("astral") << QStringLiteral("\U0001F600\U00010000\U0010FFFD");
     QTest::newRow("lone surrogates") << QString(QChar(0xD800)) + QChar(0xDFFF) + QLatin1Char('x') + QChar(0xDC00);
     QTest::newRow("separators") << QStringLiteral("\u2028\u2029\u0085\u00A0\uFEFF");
-    QTest::newRow("very long line") << QString(200000, QLatin1Char('x')) + QStringLiteral("é{") + QString(200000, QChar(0x263A));
+    QTest::newRow("very long line") << QString(200000, QLatin1Char('x')) + QStringLiteral("é{")
+            + QString(200000, QChar(0x263A));
 }
 
 void tst_RtfWriter::roundTrip()
@@ -129,7 +132,8 @@ void tst_RtfWriter::randomRoundTrip()
         const QString markup = RtfWriter::write(text, testFont());
         const QString back = RtfReader::read(markup);
         if (back != text)
-            QFAIL(qPrintable(QStringLiteral("case %1: %2").arg(i).arg(QString::fromLatin1(text.toUtf8().toPercentEncoding()))));
+            QFAIL(qPrintable(
+                QStringLiteral("case %1: %2").arg(i).arg(QString::fromLatin1(text.toUtf8().toPercentEncoding()))));
         int depth = 0;
         for (qsizetype at = 0; at < markup.size(); ++at) {
             const QChar c = markup.at(at);

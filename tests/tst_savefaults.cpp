@@ -1,8 +1,8 @@
-#include "documents/FileCommands.h"
 #include "FaultFixture.h"
 #include "ForkedChild.h"
 #include "ScratchMount.h"
 #include "TestSupport.h"
+#include "documents/FileCommands.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -73,18 +73,27 @@ void tst_SaveFaults::failedSaveLosesNothing_data()
     QTest::addColumn<QString>("target"); // the document's file, below the test's folder
     QTest::addColumn<QString>("reason"); // what the message must say besides the path
 
-    QTest::newRow("file size limit reached mid-write")
-        << "size limit" << "page.html" << "File too large";
-    QTest::newRow("disk full") << "disk full" << "small/page.html" << "No space left on device";
-    QTest::newRow("read-only folder")
-        << "read-only" << "frozen/page.html" << "Read-only file system|is not writable";
-    QTest::newRow("folder vanished")
-        << "vanished" << "gone/page.html" << "No such file or directory";
-    QTest::newRow("path is a folder") << "folder" << "page.html" << "directory";
-    QTest::newRow("folder without write permission")
-        << "locked folder" << "locked/page.html" << "Permission denied";
-    QTest::newRow("file without write permission")
-        << "locked file" << "shared/page.html" << "Permission denied|is not writable";
+    QTest::newRow("file size limit reached mid-write") << "size limit"
+                                                       << "page.html"
+                                                       << "File too large";
+    QTest::newRow("disk full") << "disk full"
+                               << "small/page.html"
+                               << "No space left on device";
+    QTest::newRow("read-only folder") << "read-only"
+                                      << "frozen/page.html"
+                                      << "Read-only file system|is not writable";
+    QTest::newRow("folder vanished") << "vanished"
+                                     << "gone/page.html"
+                                     << "No such file or directory";
+    QTest::newRow("path is a folder") << "folder"
+                                      << "page.html"
+                                      << "directory";
+    QTest::newRow("folder without write permission") << "locked folder"
+                                                     << "locked/page.html"
+                                                     << "Permission denied";
+    QTest::newRow("file without write permission") << "locked file"
+                                                   << "shared/page.html"
+                                                   << "Permission denied|is not writable";
 }
 
 void tst_SaveFaults::failedSaveLosesNothing()
@@ -250,7 +259,9 @@ void tst_SaveFaults::replacedFileKeepsItsMode()
 
     QCOMPARE(messages.shown.size(), 0);
     QCOMPARE(contents(file), QByteArray("<p>new</p>\n"));
-    struct stat status{};
+    struct stat status
+    {
+    };
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
     QCOMPARE(int(status.st_mode & 07777), mode);
 }
@@ -263,8 +274,8 @@ void tst_SaveFaults::savingThroughALinkWritesItsTarget_data()
     QTest::newRow("link beside its file") << QStringList{"page.html=real.html"} << "real.html";
     QTest::newRow("link into another folder")
         << QStringList{"page.html=$D/elsewhere/real.html"} << "elsewhere/real.html";
-    QTest::newRow("link to a link")
-        << QStringList{"page.html=middle.html", "middle.html=elsewhere/real.html"} << "elsewhere/real.html";
+    QTest::newRow("link to a link") << QStringList{"page.html=middle.html", "middle.html=elsewhere/real.html"}
+                                    << "elsewhere/real.html";
 }
 
 void tst_SaveFaults::savingThroughALinkWritesItsTarget()

@@ -1,6 +1,6 @@
-#include "platform/editor/RichTextBox.h"
 #include "PdfReader.h"
 #include "platform/editor/HtmlHighlighter.h"
+#include "platform/editor/RichTextBox.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -192,8 +192,10 @@ void tst_SelPrint::longLinesWrapToThePage()
     QVERIFY(!boxes.isEmpty());
     qreal right = 0;
     for (const QRectF &word : boxes) {
-        QVERIFY2(inside.adjusted(-1, -1, 1, 1).contains(word), qPrintable(QStringLiteral("%1,%2 %3,%4")
-                     .arg(word.left()).arg(word.top()).arg(word.right()).arg(word.bottom())));
+        QVERIFY2(
+            inside.adjusted(-1, -1, 1, 1).contains(word),
+            qPrintable(
+                QStringLiteral("%1,%2 %3,%4").arg(word.left()).arg(word.top()).arg(word.right()).arg(word.bottom())));
         right = qMax(right, word.right());
     }
     // and the lines run close to the right margin before they wrap.
@@ -219,7 +221,8 @@ void tst_SelPrint::tabsKeepTheirWidth()
     const qreal stop = box.tabStopDistance() * 72 / box.logicalDpiX();
     QVERIFY(stop > 10);
     QVERIFY2(qAbs(words.at(1).left() - words.at(0).left() - stop) < 1, qPrintable(QString::number(words.at(1).left())));
-    QVERIFY2(qAbs(words.at(2).left() - words.at(0).left() - 3 * stop) < 1, qPrintable(QString::number(words.at(2).left())));
+    QVERIFY2(qAbs(words.at(2).left() - words.at(0).left() - 3 * stop) < 1,
+             qPrintable(QString::number(words.at(2).left())));
 }
 
 void tst_SelPrint::printsInTheControlsFont_data()
@@ -276,7 +279,8 @@ bool hasColour(const QImage &image, const QColor &colour)
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
             if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
-                    + qAbs(pixel.blue() - colour.blue()) < 40)
+                    + qAbs(pixel.blue() - colour.blue())
+                < 40)
                 return true;
         }
     }
@@ -297,8 +301,9 @@ void tst_SelPrint::printsInTheColoursShown()
     QVERIFY(box.SelPrint(printer.get()));
     QCOMPARE(PdfReader::words(file), QStringList({"beta", "gamma", "-->", "<b>delta</b>"}));
     const QString image = path("coloured");
-    PdfReader::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
-                                               QStringLiteral("-singlefile"), file, image});
+    PdfReader::run(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                    file, image});
     const QImage page(image + QStringLiteral(".png"));
     QVERIFY(!page.isNull());
     const HighlightTheme &theme = box.highlighter()->theme();

@@ -1,10 +1,10 @@
-#include "platform/forms/AppInfo.h"
-#include "platform/forms/Placement.h"
-#include "shell/frmMain.h"
 #include "FaultFixture.h"
 #include "ForkedChild.h"
 #include "ScratchMount.h"
 #include "TestSupport.h"
+#include "platform/forms/AppInfo.h"
+#include "platform/forms/Placement.h"
+#include "shell/frmMain.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -65,9 +65,7 @@ QStringList placementOfAFreshStart()
 // The damage below goes where the program looks, or these tests prove nothing.
 void tst_SettingsFaults::initTestCase()
 {
-    ForkedChild child([](ForkedChild &self) {
-        self.send({QSettings(AppInfo::Title(), AppInfo::Title()).fileName()});
-    });
+    ForkedChild child([](ForkedChild &self) { self.send({QSettings(AppInfo::Title(), AppInfo::Title()).fileName()}); });
     const std::optional<QStringList> seen = child.receive();
     if (!seen)
         QFAIL(qPrintable(child.howItEnded()));
@@ -128,7 +126,8 @@ void tst_SettingsFaults::damagedStoreGivesTheDefaultPlacement_data()
     QTest::newRow("numbers no window can have")
         << "file" << QByteArray("[Settings]\nMainLeft=1e39\nMainTop=nan\nMainWidth=inf\nMainHeight=-inf\n");
     QTest::newRow("cut off in a section name") << "file" << QByteArray("[Sett");
-    QTest::newRow("invalid UTF-8") << "file" << QByteArray("[Settings]\nMainLeft=\xff\xfe\xc0\xaf\nMainTop=\xed\xa0\x80\n");
+    QTest::newRow("invalid UTF-8") << "file"
+                                   << QByteArray("[Settings]\nMainLeft=\xff\xfe\xc0\xaf\nMainTop=\xed\xa0\x80\n");
     QTest::newRow("a folder in its place") << "folder in its place" << QByteArray();
     QTest::newRow("a FIFO in its place") << "fifo" << QByteArray();
     QTest::newRow("a file in the folder's place") << "file in the folder's place" << QByteArray("MainLeft=5");

@@ -1,10 +1,10 @@
+#include "TestSupport.h"
 #include "documents/frmDocument.h"
 #include "platform/forms/AppInfo.h"
 #include "platform/forms/Twips.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
-#include "TestSupport.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -50,13 +50,21 @@ void tst_Startup::splashLabels_data()
     QTest::addColumn<bool>("alignedRight");
     QTest::addColumn<double>("pointSize"); // 0: the dialog font
 
-    QTest::newRow("company product") << "lblCompanyProduct" << "Quillbay" << QRect(2505, 765, 2610, 435) << true << false << 18.0;
-    QTest::newRow("product name") << "lblProductName" << "Vellumark" << QRect(2670, 1200, 4470, 720) << true << false << 29.25;
-    QTest::newRow("platform") << "lblPlatform" << "WINDOWS 9X+" << QRect(4815, 2400, 2190, 360) << true << true << 13.5;
-    QTest::newRow("version") << "lblVersion" << "Version 4.5.0" << QRect(6390, 2760, 615, 300) << true << true << 12.0;
-    QTest::newRow("copyright") << "lblCopyright" << "Copyright \u00A9 2026 Quillbay" << QRect(4710, 3120, 2415, 255) << false << false << 0.0;
-    QTest::newRow("company") << "lblCompany" << "Quillbay Software" << QRect(4710, 3330, 2415, 255) << false << false << 0.0;
-    QTest::newRow("warning") << "lblWarning" << "" << QRect(300, 3720, 6855, 195) << false << false << 0.0;
+    QTest::newRow("company product") << "lblCompanyProduct"
+                                     << "Quillbay" << QRect(2505, 765, 2610, 435) << true << false << 18.0;
+    QTest::newRow("product name") << "lblProductName"
+                                  << "Vellumark" << QRect(2670, 1200, 4470, 720) << true << false << 29.25;
+    QTest::newRow("platform") << "lblPlatform"
+                              << "WINDOWS 9X+" << QRect(4815, 2400, 2190, 360) << true << true << 13.5;
+    QTest::newRow("version") << "lblVersion"
+                             << "Version 4.5.0" << QRect(6390, 2760, 615, 300) << true << true << 12.0;
+    QTest::newRow("copyright") << "lblCopyright"
+                               << "Copyright \u00A9 2026 Quillbay" << QRect(4710, 3120, 2415, 255) << false << false
+                               << 0.0;
+    QTest::newRow("company") << "lblCompany"
+                             << "Quillbay Software" << QRect(4710, 3330, 2415, 255) << false << false << 0.0;
+    QTest::newRow("warning") << "lblWarning"
+                             << "" << QRect(300, 3720, 6855, 195) << false << false << 0.0;
 }
 
 // Labels that fit their text keep the design edge on their aligned side;
@@ -119,7 +127,9 @@ void tst_Startup::splashWindow()
     splash.show();
     const QPoint screenCentre = splash.screen()->availableGeometry().center();
     QVERIFY2((splash.frameGeometry().center() - screenCentre).manhattanLength() <= 2,
-             qPrintable(QStringLiteral("centre %1,%2").arg(splash.frameGeometry().center().x()).arg(splash.frameGeometry().center().y())));
+             qPrintable(QStringLiteral("centre %1,%2")
+                            .arg(splash.frameGeometry().center().x())
+                            .arg(splash.frameGeometry().center().y())));
 }
 
 void tst_Startup::splashIgnoresKeysAndClicks()

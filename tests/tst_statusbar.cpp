@@ -1,9 +1,9 @@
+#include "TestSupport.h"
 #include "platform/forms/AppInfo.h"
 #include "platform/forms/StatusBar.h"
 #include "platform/forms/Twips.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
-#include "TestSupport.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -83,9 +83,15 @@ void tst_StatusBar::panelsShowTheLocalesDateAndTime_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time");
-    QTest::newRow("de_DE") << "de_DE" << "24.12.31" << "09:05";
-    QTest::newRow("en_GB") << "en_GB" << "24/12/2031" << "09:05";
-    QTest::newRow("ja_JP") << "ja_JP" << "2031/12/24" << "9:05";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "24.12.31"
+                           << "09:05";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "24/12/2031"
+                           << "09:05";
+    QTest::newRow("ja_JP") << "ja_JP"
+                           << "2031/12/24"
+                           << "9:05";
 }
 
 void tst_StatusBar::panelsShowTheLocalesDateAndTime()

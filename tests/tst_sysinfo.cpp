@@ -115,13 +115,13 @@ void tst_SysInfo::getKeyValue_data()
         return HiveFixture::regedit4(MsInfoKey + QStringLiteral("\"PATH\"=%1\r\n").arg(data));
     };
 
-    QTest::newRow("string with its terminator") << hive(QStringLiteral("\"/usr/bin/tool\"")) << key << path << "old"
-                                                << true << "/usr/bin/tool";
-    QTest::newRow("string without a terminator") << hive(QStringLiteral("hex(1):61,62,63")) << key << path << "old"
-                                                 << true << "abc";
+    QTest::newRow("string with its terminator")
+        << hive(QStringLiteral("\"/usr/bin/tool\"")) << key << path << "old" << true << "/usr/bin/tool";
+    QTest::newRow("string without a terminator")
+        << hive(QStringLiteral("hex(1):61,62,63")) << key << path << "old" << true << "abc";
     QTest::newRow("only a terminator") << hive(QStringLiteral("hex(1):00")) << key << path << "old" << true << "";
-    QTest::newRow("zero inside the string") << hive(QStringLiteral("hex(1):61,00,62,00")) << key << path << ""
-                                            << true << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QTest::newRow("zero inside the string") << hive(QStringLiteral("hex(1):61,00,62,00")) << key << path << "" << true
+                                            << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     QTest::newRow("1024 bytes without a terminator")
         << hive(QStringLiteral("hex(1):") + hexBytes(1024, "61")) << key << path << "" << true << aLetters(1024);
     QTest::newRow("1024 bytes with the terminator")
@@ -133,40 +133,38 @@ void tst_SysInfo::getKeyValue_data()
     QTest::newRow("text in the 8-bit code page")
         << hive(QStringLiteral("\"/opt/v\u00E4l\"")) << key << path << "" << true << QStringLiteral("/opt/v\u00E4l");
     QTest::newRow("text from a Unicode export")
-        << HiveFixture::unicode(MsInfoKey + QStringLiteral("\"PATH\"=\"C:\\\\\u00C5\\\\x\"\r\n")) << key << path
-        << "" << true << QStringLiteral("C:\\\u00C5\\x");
+        << HiveFixture::unicode(MsInfoKey + QStringLiteral("\"PATH\"=\"C:\\\\\u00C5\\\\x\"\r\n")) << key << path << ""
+        << true << QStringLiteral("C:\\\u00C5\\x");
 
     QTest::newRow("dword 1A2B3C4D") << hive(QStringLiteral("dword:1a2b3c4d")) << key << path << "old" << true
                                     << "&h1A2B3C4D";
     QTest::newRow("dword 0001F4A5") << hive(QStringLiteral("dword:0001f4a5")) << key << path << "old" << true
                                     << "&h01F4A5";
-    QTest::newRow("dword 0") << hive(QStringLiteral("dword:00000000")) << key << path << "old" << true
-                             << "&h000000";
+    QTest::newRow("dword 0") << hive(QStringLiteral("dword:00000000")) << key << path << "old" << true << "&h000000";
     QTest::newRow("dword FF000000") << hive(QStringLiteral("dword:ff000000")) << key << path << "old" << true
                                     << "&hFF000000";
     QTest::newRow("dword of two bytes") << hive(QStringLiteral("hex(4):0a,0b")) << key << path << "" << true
                                         << "&h0B0A";
 
-    QTest::newRow("expandable string keeps what came") << hive(QStringLiteral("hex(2):61,00")) << key << path
-                                                       << "as it came" << true << "as it came";
-    QTest::newRow("binary keeps what came") << hive(QStringLiteral("hex:01,02")) << key << path << "as it came"
-                                            << true << "as it came";
-    QTest::newRow("multi-string keeps what came") << hive(QStringLiteral("hex(7):61,00,00")) << key << path
-                                                  << "as it came" << true << "as it came";
+    QTest::newRow("expandable string keeps what came")
+        << hive(QStringLiteral("hex(2):61,00")) << key << path << "as it came" << true << "as it came";
+    QTest::newRow("binary keeps what came")
+        << hive(QStringLiteral("hex:01,02")) << key << path << "as it came" << true << "as it came";
+    QTest::newRow("multi-string keeps what came")
+        << hive(QStringLiteral("hex(7):61,00,00")) << key << path << "as it came" << true << "as it came";
     QTest::newRow("qword keeps what came") << hive(QStringLiteral("hex(b):01,00,00,00,00,00,00,00")) << key << path
                                            << "as it came" << true << "as it came";
 
-    QTest::newRow("missing value") << hive(QStringLiteral("\"x\"")) << key << QStringLiteral("Other") << "old"
-                                   << false << "";
+    QTest::newRow("missing value") << hive(QStringLiteral("\"x\"")) << key << QStringLiteral("Other") << "old" << false
+                                   << "";
     QTest::newRow("missing key") << hive(QStringLiteral("\"x\"")) << QStringLiteral("SOFTWARE\\Nowhere") << path
                                  << "old" << false << "";
     QTest::newRow("no hive at all") << QByteArray() << key << path << "old" << false << "";
     QTest::newRow("names in another case")
         << hive(QStringLiteral("\"found\"")) << QStringLiteral("software\\MICROSOFT\\shared tools\\msinfo")
         << QStringLiteral("Path") << "" << true << "found";
-    QTest::newRow("the default value")
-        << HiveFixture::regedit4(MsInfoKey + QStringLiteral("@=\"default\"\r\n")) << key << QString() << "" << true
-        << "default";
+    QTest::newRow("the default value") << HiveFixture::regedit4(MsInfoKey + QStringLiteral("@=\"default\"\r\n")) << key
+                                       << QString() << "" << true << "default";
 }
 
 void tst_SysInfo::getKeyValue()
@@ -221,20 +219,27 @@ void tst_SysInfo::startSysInfo_data()
     QTest::newRow("first value good") << "\"{dir}/tool\"" << folder << QStringList{"{dir}/tool"} << 0;
     QTest::newRow("first value with backslashes") << "\"{dir}\\\\tool\"" << folder << QStringList{"{dir}\\tool"} << 0;
     QTest::newRow("first value a missing file") << "\"{dir}/gone\"" << folder << QStringList{"{dir}/gone"} << 1;
-    QTest::newRow("first value not a program") << "\"{dir}/plain.txt\"" << folder
-                                               << QStringList{"{dir}/plain.txt"} << 1;
+    QTest::newRow("first value not a program")
+        << "\"{dir}/plain.txt\"" << folder << QStringList{"{dir}/plain.txt"} << 1;
     QTest::newRow("first value of an unrendered type") << "hex(2):41,00" << folder << QStringList{""} << 1;
     QTest::newRow("first value of zero bytes") << "hex(1):" << folder << QStringList() << 1;
     QTest::newRow("only the folder value") << "" << folder << QStringList{"{dir}/folder\\MSINFO32.EXE"} << 0;
     QTest::newRow("folder with a trailing backslash")
-        << "" << "\"{dir}/folder\\\\\"" << QStringList{"{dir}/folder\\\\MSINFO32.EXE"} << 0;
-    QTest::newRow("folder in Windows style") << "" << "\"{dir}\\\\folder\""
-                                             << QStringList{"{dir}\\folder\\MSINFO32.EXE"} << 0;
-    QTest::newRow("folder without the file") << "" << "\"{dir}/empty\"" << QStringList() << 1;
-    QTest::newRow("folder holding a folder of that name") << "" << "\"{dir}/foldered\"" << QStringList() << 1;
-    QTest::newRow("folder of an unrendered type") << "" << "hex:01" << QStringList() << 1;
-    QTest::newRow("folder of zero bytes") << "" << "hex(1):" << QStringList() << 1;
-    QTest::newRow("nothing") << "" << "" << QStringList() << 1;
+        << ""
+        << "\"{dir}/folder\\\\\"" << QStringList{"{dir}/folder\\\\MSINFO32.EXE"} << 0;
+    QTest::newRow("folder in Windows style")
+        << ""
+        << "\"{dir}\\\\folder\"" << QStringList{"{dir}\\folder\\MSINFO32.EXE"} << 0;
+    QTest::newRow("folder without the file") << ""
+                                             << "\"{dir}/empty\"" << QStringList() << 1;
+    QTest::newRow("folder holding a folder of that name") << ""
+                                                          << "\"{dir}/foldered\"" << QStringList() << 1;
+    QTest::newRow("folder of an unrendered type") << ""
+                                                  << "hex:01" << QStringList() << 1;
+    QTest::newRow("folder of zero bytes") << ""
+                                          << "hex(1):" << QStringList() << 1;
+    QTest::newRow("nothing") << ""
+                             << "" << QStringList() << 1;
 }
 
 void tst_SysInfo::startSysInfo()

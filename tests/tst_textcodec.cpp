@@ -44,7 +44,9 @@ void tst_TextCodec::breaksFoundInUtf8_data()
             }
         }
     }
-    QTest::newRow("all of them") << QByteArray("a\r\n\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xEF\xB7\x90");
+    QTest::newRow("all of them") << QByteArray("a\r\n\xE2\x80\xA8"
+                                               "b\xE2\x80\xA9"
+                                               "c\xEF\xB7\x90");
     QTest::newRow("none") << QByteArray(1000, 'x');
     QTest::newRow("empty") << QByteArray();
 }

@@ -1,6 +1,6 @@
+#include "RandomText.h"
 #include "platform/editor/LineIndex.h"
 #include "platform/editor/TextModel.h"
-#include "RandomText.h"
 
 #include <QRandomGenerator>
 #include <QTextBlock>
@@ -319,8 +319,12 @@ void tst_TextModel::randomEdits()
     TextModel model(&document, tiny(grouped));
     QString expected = QStringLiteral("first\nsecond line, long\n\nthird\nfour\nfive\nsix\nseven");
     QVERIFY(load(model, expected));
-    const QString pieces[] = {QStringLiteral("\n"), QStringLiteral("ab"), QStringLiteral("one\ntwo\nthree"),
-                              QStringLiteral("a long line of text"), QStringLiteral("\u2028"), QString()};
+    const QString pieces[] = {QStringLiteral("\n"),
+                              QStringLiteral("ab"),
+                              QStringLiteral("one\ntwo\nthree"),
+                              QStringLiteral("a long line of text"),
+                              QStringLiteral("\u2028"),
+                              QString()};
     QStringList states{expected};
     for (int step = 0; step < 400; ++step) {
         const int size = int(expected.size());
@@ -344,7 +348,8 @@ void tst_TextModel::randomEdits()
                                              : RandomText::generate(random, 12);
             replace(model, {from, to, text});
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            for (const QChar lineBreak : {QChar(u'\r'), QChar(QChar::ParagraphSeparator), QChar(u'\xFDD0'), QChar(u'\xFDD1')})
+            for (const QChar lineBreak :
+                 {QChar(u'\r'), QChar(QChar::ParagraphSeparator), QChar(u'\xFDD0'), QChar(u'\xFDD1')})
                 text.replace(lineBreak, QLatin1Char('\n'));
             expected.replace(from, to - from, text);
             states.append(expected);

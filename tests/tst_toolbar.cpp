@@ -1,10 +1,10 @@
+#include "TestSupport.h"
 #include "documents/frmDocument.h"
 #include "platform/forms/AppInfo.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ToolBar.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
-#include "TestSupport.h"
 
 #include <QMdiArea>
 #include <QSettings>
@@ -44,10 +44,9 @@ private:
     ToolBar *m_bar = nullptr;
 };
 
-static const char *const Commands[] = {"mnuFileOpen", "mnuFileSave", "mnuFilePrint",
-                                       "mnuEditCut", "mnuEditCopy", "mnuEditPaste",
-                                       "mnuFileSaveAs", "mnuFilePageSetup", "mnuEditUndo",
-                                       "mnuViewWebBrowser", "mnuHelpAbout", "mnuFileNew"};
+static const char *const Commands[] = {"mnuFileOpen", "mnuFileSave",       "mnuFilePrint",  "mnuEditCut",
+                                       "mnuEditCopy", "mnuEditPaste",      "mnuFileSaveAs", "mnuFilePageSetup",
+                                       "mnuEditUndo", "mnuViewWebBrowser", "mnuHelpAbout",  "mnuFileNew"};
 
 tst_ToolBar::Watch::Watch(frmMain *main)
 {
@@ -131,12 +130,18 @@ void tst_ToolBar::buttonStartsItsCommand_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("command");
-    QTest::newRow("Open") << "Open" << "mnuFileOpen";
-    QTest::newRow("Save") << "Save" << "mnuFileSave";
-    QTest::newRow("Print") << "Print" << "mnuFilePrint";
-    QTest::newRow("Cut") << "Cut" << "mnuEditCut";
-    QTest::newRow("Copy") << "Copy" << "mnuEditCopy";
-    QTest::newRow("Paste") << "Paste" << "mnuEditPaste";
+    QTest::newRow("Open") << "Open"
+                          << "mnuFileOpen";
+    QTest::newRow("Save") << "Save"
+                          << "mnuFileSave";
+    QTest::newRow("Print") << "Print"
+                           << "mnuFilePrint";
+    QTest::newRow("Cut") << "Cut"
+                         << "mnuEditCut";
+    QTest::newRow("Copy") << "Copy"
+                          << "mnuEditCopy";
+    QTest::newRow("Paste") << "Paste"
+                           << "mnuEditPaste";
 }
 
 void tst_ToolBar::buttonStartsItsCommand()

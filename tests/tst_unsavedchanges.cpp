@@ -1,11 +1,11 @@
-#include "documents/FileCommands.h"
-#include "documents/frmDocument.h"
-#include "platform/forms/AppInfo.h"
-#include "platform/editor/RichTextBox.h"
-#include "shell/frmMain.h"
 #include "ScriptedHosts.h"
 #include "TestSupport.h"
 #include "WhenModal.h"
+#include "documents/FileCommands.h"
+#include "documents/frmDocument.h"
+#include "platform/editor/RichTextBox.h"
+#include "platform/forms/AppInfo.h"
+#include "shell/frmMain.h"
 
 #include <QAbstractButton>
 #include <QMdiArea>
@@ -99,7 +99,7 @@ void tst_UnsavedChanges::questionBeforeTextGoes_data()
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("edited");
-    QTest::addColumn<int>("answer");        // to the question, when one comes
+    QTest::addColumn<int>("answer");         // to the question, when one comes
     QTest::addColumn<QString>("saveAnswer"); // to the save dialog, when one comes
     QTest::addColumn<bool>("goesAhead");
     QTest::addColumn<QStringList>("files");
@@ -108,7 +108,9 @@ void tst_UnsavedChanges::questionBeforeTextGoes_data()
     const QString absent = QStringLiteral("(absent)");
     const QStringList untouched{"existing.html=" + onDisk, "new.html=" + absent};
     for (const char *route : {"close", "exit", "open"}) {
-        const auto row = [route](const char *name) -> QTestData & { return QTest::addRow("%s, %s", route, name) << QString(route); };
+        const auto row = [route](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", route, name) << QString(route);
+        };
         row("unchanged") << "Document 1" << false << 0 << "" << true << untouched << false;
         row("saved to its file") << "$D/existing.html" << true << int(QMessageBox::Save) << "" << true
                                  << QStringList{"existing.html=" + typed} << false;
@@ -116,12 +118,9 @@ void tst_UnsavedChanges::questionBeforeTextGoes_data()
                                         << QStringList{"new.html=" + typed, "existing.html=" + onDisk} << false;
         row("save dialog cancelled") << "Document 1" << true << int(QMessageBox::Save) << "" << false << untouched
                                      << false;
-        row("save failed") << "$D/plain/x.html" << true << int(QMessageBox::Save) << "" << false << untouched
-                           << true;
-        row("discarded") << "$D/existing.html" << true << int(QMessageBox::Discard) << "" << true << untouched
-                         << false;
-        row("cancelled") << "$D/existing.html" << true << int(QMessageBox::Cancel) << "" << false << untouched
-                         << false;
+        row("save failed") << "$D/plain/x.html" << true << int(QMessageBox::Save) << "" << false << untouched << true;
+        row("discarded") << "$D/existing.html" << true << int(QMessageBox::Discard) << "" << true << untouched << false;
+        row("cancelled") << "$D/existing.html" << true << int(QMessageBox::Cancel) << "" << false << untouched << false;
     }
 }
 

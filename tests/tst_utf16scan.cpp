@@ -110,7 +110,8 @@ void tst_Utf16Scan::count()
         const auto *data = reinterpret_cast<const char16_t *>(text.constData());
         QCOMPARE(qsizetype(Utf16Scan::count(data, data + length, u'{')), text.count(u'{'));
         if (length > 1)
-            QCOMPARE(qsizetype(Utf16Scan::count(data + 1, data + length - 1, u'{')), text.mid(1, length - 2).count(u'{'));
+            QCOMPARE(qsizetype(Utf16Scan::count(data + 1, data + length - 1, u'{')),
+                     text.mid(1, length - 2).count(u'{'));
     }
 }
 

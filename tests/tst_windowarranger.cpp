@@ -1,7 +1,7 @@
+#include "TestSupport.h"
 #include "platform/forms/AppInfo.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
-#include "TestSupport.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -244,8 +244,8 @@ void tst_WindowArranger::maximizedWindowIsArrangedToo()
 
 void tst_WindowArranger::noWindowsIsNoFailure()
 {
-    for (const char *command : {"mnuWindowCascade", "mnuWindowTileHorizontal",
-                                "mnuWindowTileVertical", "mnuWindowArrangeIcons"})
+    for (const char *command :
+         {"mnuWindowCascade", "mnuWindowTileHorizontal", "mnuWindowTileVertical", "mnuWindowArrangeIcons"})
         choose(command);
     QVERIFY(m_main->mdiArea()->subWindowList().isEmpty());
     QVERIFY(m_main->isVisible());

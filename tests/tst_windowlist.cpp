@@ -1,8 +1,8 @@
+#include "TestSupport.h"
 #include "documents/frmDocument.h"
 #include "platform/forms/AppInfo.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
-#include "TestSupport.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -34,8 +34,7 @@ BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparat
     m_cursor.setBlockFormat(BlockText::format(m_grouped, false));
 }
 
-BlockFiller::BlockFiller(const QTextCursor &cursor, QString text, bool grouped, bool groups,
-                         const BlockLimits &limits)
+BlockFiller::BlockFiller(const QTextCursor &cursor, QString text, bool grouped, bool groups, const BlockLimits &limits)
     : m_text(std::move(text))
     , m_grouped(grouped)
     , m_groupsText(groups)

@@ -24,8 +24,8 @@ public:
     // Lines are '\n' alone in text; see BlockText::withNewlines.
     // lineSeparators tells whether it holds any U+2028. Each block made is
     // told to made, in order, with where in text it began when origins.
-    BlockFiller(QTextDocument *document, QString text, bool lineSeparators, const BlockLimits &limits,
-                bool origins, std::vector<LineIndex::Block> *made);
+    BlockFiller(QTextDocument *document, QString text, bool lineSeparators, const BlockLimits &limits, bool origins,
+                std::vector<LineIndex::Block> *made);
     // At the cursor, as BlockText::insert puts it: the blocks the text begins
     // take the marks grouped gives them, the one the cursor is in keeps its
     // own, and groups tells whether lines share blocks.

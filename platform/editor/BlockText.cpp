@@ -187,8 +187,7 @@ void ungroup(QTextCursor &cursor)
     editing.clearSelection();
     editing.setPosition(position);
     editing.setBlockFormat(format(false, continuesLine(block)));
-    for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
-         at = text.indexOf(QChar::LineSeparator, at + 1))
+    for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0; at = text.indexOf(QChar::LineSeparator, at + 1))
         separatorToBreak(editing, position + int(at), false);
 }
 
@@ -349,8 +348,7 @@ void tidyCuts(QTextCursor &cursor, int position)
 int pastCutsForward(const QTextDocument *document, int position)
 {
     QTextBlock block = document->findBlock(position);
-    while (position == block.position() + block.length() - 1 && block.next().isValid()
-           && continuesLine(block.next())) {
+    while (position == block.position() + block.length() - 1 && block.next().isValid() && continuesLine(block.next())) {
         block = block.next();
         position = block.position();
     }

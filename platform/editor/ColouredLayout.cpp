@@ -32,8 +32,12 @@ class CharacterColours
 public:
     CharacterColours(const std::vector<Span> &spans, const std::vector<Range> &owned, const HighlightTheme &theme,
                      const QColor &plain)
-        : m_span(spans.begin()), m_spansEnd(spans.end()), m_owned(owned.begin()), m_ownedEnd(owned.end()),
-          m_theme(theme), m_plain(plain)
+        : m_span(spans.begin())
+        , m_spansEnd(spans.end())
+        , m_owned(owned.begin())
+        , m_ownedEnd(owned.end())
+        , m_theme(theme)
+        , m_plain(plain)
     {
     }
 
@@ -110,7 +114,10 @@ int nextCharacter(QStringView text, int position)
 class RunColours
 {
 public:
-    explicit RunColours(qsizetype glyphs) : m_glyphs(glyphs) {}
+    explicit RunColours(qsizetype glyphs)
+        : m_glyphs(glyphs)
+    {
+    }
 
     void add(const QColor &colour, quint32 glyph, const QPointF &position)
     {
@@ -201,7 +208,9 @@ class LineColours
 {
 public:
     LineColours(const QTextLine &line, const std::vector<Range> &owned, std::vector<Stretch> *out)
-        : m_line(line), m_owned(owned), m_out(out)
+        : m_line(line)
+        , m_owned(owned)
+        , m_out(out)
     {
     }
 

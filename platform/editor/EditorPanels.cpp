@@ -1,9 +1,9 @@
 #include "platform/editor/EditorPanels.h"
 
-#include "platform/editor/RichTextBox.h"
 #include "platform/editor/FindBar.h"
 #include "platform/editor/GoToLine.h"
 #include "platform/editor/LineNumberMargin.h"
+#include "platform/editor/RichTextBox.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

@@ -49,7 +49,8 @@ bool known(int userState)
 } // namespace
 
 HtmlHighlighter::HtmlHighlighter(QTextDocument *document, QObject *parent)
-    : QObject(parent), m_document(document)
+    : QObject(parent)
+    , m_document(document)
 {
     m_slices.setInterval(0);
     m_slices.setSingleShot(true);
@@ -289,8 +290,7 @@ bool HtmlHighlighter::colourBlocks(const QTextBlock &first, int lastNumber, int 
     for (int number = first.blockNumber(); block.isValid() && number <= lastNumber; block = block.next(), ++number) {
         const State start = startState(block);
         auto *colouring = static_cast<Colouring *>(block.userData());
-        if (colouring && colouring->generation == m_generation && colouring->from == start
-            && known(block.userState()))
+        if (colouring && colouring->generation == m_generation && colouring->from == start && known(block.userState()))
             continue;
         const State end = scanBlock(block, start);
         // The first block whose state may be wrong, begun in a right state,
@@ -313,10 +313,10 @@ bool HtmlHighlighter::colourBlocks(const QTextBlock &first, int lastNumber, int 
         // sake: an edited block is painted again anyway, and one that only
         // began in another state mostly stays as it was.
         const bool same = (colouring->generation == 0 || colouring->generation == m_generation)
-                          && std::equal(spans.begin(), spans.end(), colouring->spans.begin(), colouring->spans.end(),
-                                        [](const HtmlScanner::Span &a, const HtmlScanner::Span &b) {
-                                            return a.start == b.start && a.length == b.length && a.kind == b.kind;
-                                        });
+            && std::equal(spans.begin(), spans.end(), colouring->spans.begin(), colouring->spans.end(),
+                          [](const HtmlScanner::Span &a, const HtmlScanner::Span &b) {
+                              return a.start == b.start && a.length == b.length && a.kind == b.kind;
+                          });
         colouring->spans = std::move(spans);
         colouring->from = start;
         colouring->generation = m_generation;

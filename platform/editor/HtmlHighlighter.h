@@ -69,7 +69,11 @@ public:
     class RunWriter
     {
     public:
-        RunWriter(HtmlScanner::State state, Runs runs) : m_state(state), m_runs(std::move(runs)) {}
+        RunWriter(HtmlScanner::State state, Runs runs)
+            : m_state(state)
+            , m_runs(std::move(runs))
+        {
+        }
         // Consecutive pieces of the text.
         void write(QStringView piece);
 

@@ -13,13 +13,44 @@ using Kind = HtmlScanner::Kind;
 using State = HtmlScanner::State;
 
 enum Mode : int {
-    Data, TagOpen, EndTagOpen, TagName, InTag, AttrName, AfterAttrName, BeforeValue,
-    ValueDq, ValueSq, ValueUnquoted, MarkupOpen, MarkupDash, CDataOpen, Comment, Doctype,
-    CData, Instruction, RawText,
-    JsCode, JsSlash, JsIdent, JsNumber, JsString, JsTemplate, JsLineComment, JsBlockComment,
-    JsRegex, JsRegexFlags,
-    CssSelector, CssAtRule, CssAtPrelude, CssProperty, CssValue, CssNumber, CssString,
-    CssComment, CssSlash,
+    Data,
+    TagOpen,
+    EndTagOpen,
+    TagName,
+    InTag,
+    AttrName,
+    AfterAttrName,
+    BeforeValue,
+    ValueDq,
+    ValueSq,
+    ValueUnquoted,
+    MarkupOpen,
+    MarkupDash,
+    CDataOpen,
+    Comment,
+    Doctype,
+    CData,
+    Instruction,
+    RawText,
+    JsCode,
+    JsSlash,
+    JsIdent,
+    JsNumber,
+    JsString,
+    JsTemplate,
+    JsLineComment,
+    JsBlockComment,
+    JsRegex,
+    JsRegexFlags,
+    CssSelector,
+    CssAtRule,
+    CssAtPrelude,
+    CssProperty,
+    CssValue,
+    CssNumber,
+    CssString,
+    CssComment,
+    CssSlash,
 };
 
 // What the markup around the current mode is: the element or attribute
@@ -95,25 +126,27 @@ bool isOneOf(QStringView word, std::initializer_list<const char *> list)
 
 bool isKeyword(QStringView word)
 {
-    static const char *const words[] = {
-        "async", "await", "break", "case", "catch", "class", "const", "continue", "debugger", "default",
-        "delete", "do", "else", "export", "extends", "false", "finally", "for", "function", "if",
-        "import", "in", "instanceof", "let", "new", "null", "of", "return", "static", "super",
-        "switch", "this", "throw", "true", "try", "typeof", "undefined", "var", "void", "while",
-        "with", "yield"};
+    static const char *const words[] = {"async",    "await",      "break",   "case",   "catch",    "class", "const",
+                                        "continue", "debugger",   "default", "delete", "do",       "else",  "export",
+                                        "extends",  "false",      "finally", "for",    "function", "if",    "import",
+                                        "in",       "instanceof", "let",     "new",    "null",     "of",    "return",
+                                        "static",   "super",      "switch",  "this",   "throw",    "true",  "try",
+                                        "typeof",   "undefined",  "var",     "void",   "while",    "with",  "yield"};
     // Keywords are lower case; equalsLower alone would take "If" for one.
     for (const QChar c : word) {
         if (c.unicode() < u'a' || c.unicode() > u'z')
             return false;
     }
-    return std::any_of(std::begin(words), std::end(words), [word](const char *each) { return equalsLower(word, each); });
+    return std::any_of(std::begin(words), std::end(words),
+                       [word](const char *each) { return equalsLower(word, each); });
 }
 
 // After these a '/' starts a regular expression, as after an operator.
 bool keywordAllowsRegex(QStringView word)
 {
-    return isOneOf(word, {"return", "typeof", "instanceof", "in", "of", "new", "delete", "void", "throw",
-                          "case", "do", "else", "yield", "await"});
+    return isOneOf(word,
+                   {"return", "typeof", "instanceof", "in", "of", "new", "delete", "void", "throw", "case", "do",
+                    "else", "yield", "await"});
 }
 
 // The type values under which a script element holds JavaScript; any other
@@ -122,11 +155,11 @@ bool isScriptType(QStringView value)
 {
     value = value.trimmed();
     return value.isEmpty()
-        || isOneOf(value, {"text/javascript", "application/javascript", "module", "text/ecmascript",
-                           "application/ecmascript", "application/x-javascript", "application/x-ecmascript",
-                           "text/x-javascript", "text/x-ecmascript", "text/jscript", "text/livescript",
-                           "text/javascript1.0", "text/javascript1.1", "text/javascript1.2",
-                           "text/javascript1.3", "text/javascript1.4", "text/javascript1.5"});
+        || isOneOf(value,
+                   {"text/javascript", "application/javascript", "module", "text/ecmascript", "application/ecmascript",
+                    "application/x-javascript", "application/x-ecmascript", "text/x-javascript", "text/x-ecmascript",
+                    "text/jscript", "text/livescript", "text/javascript1.0", "text/javascript1.1", "text/javascript1.2",
+                    "text/javascript1.3", "text/javascript1.4", "text/javascript1.5"});
 }
 
 // A character reference wholly inside text from at, or 0: "&name;", "&#65;",
@@ -142,7 +175,8 @@ int entityLength(QStringView text, qsizetype at)
             ++i;
         const qsizetype digits = i;
         while (i < end && i - digits < 8
-               && (isDigit(text[i].unicode()) || (hex && isAsciiLetter(text[i].unicode()) && lower(text[i].unicode()) <= u'f')))
+               && (isDigit(text[i].unicode())
+                   || (hex && isAsciiLetter(text[i].unicode()) && lower(text[i].unicode()) <= u'f')))
             ++i;
         if (i == digits)
             return 0;
@@ -218,7 +252,9 @@ class Machine
 {
 public:
     Machine(State state, QStringView text, Kind *kinds, bool separators)
-        : m_text(text), m_kinds(kinds), m_separators(separators)
+        : m_text(text)
+        , m_kinds(kinds)
+        , m_separators(separators)
     {
         m_mode = state & 0x3F;
         m_sub = (state >> 6) & 0xF;
@@ -231,8 +267,8 @@ public:
 
     State pack() const
     {
-        return m_mode | (m_sub << 6) | (m_embed << 10) | (m_endMatch << 13) | (int(m_regex) << 17)
-            | (m_tagKind << 18) | (m_aux << 20);
+        return m_mode | (m_sub << 6) | (m_embed << 10) | (m_endMatch << 13) | (int(m_regex) << 17) | (m_tagKind << 18)
+            | (m_aux << 20);
     }
 
     void run()
@@ -341,8 +377,7 @@ private:
         case CssProperty:
             return find({u':', u'}', u'/', closer});
         case CssString:
-            return m_sub & 2 ? m_at
-                             : find({u'\\', (m_sub & 1) ? u'\'' : u'"', u'\n', char16_t(0x2028), closer});
+            return m_sub & 2 ? m_at : find({u'\\', (m_sub & 1) ? u'\'' : u'"', u'\n', char16_t(0x2028), closer});
         case CssComment:
             return m_sub & 1 ? m_at : find({u'*', closer});
         default:
@@ -389,10 +424,7 @@ private:
         const char16_t *const begin = m_text.utf16();
         return Utf16Scan::findAny(begin + m_at, begin + m_text.size(), units) - begin;
     }
-    QChar peek(qsizetype offset) const
-    {
-        return m_at + offset < m_text.size() ? m_text[m_at + offset] : QChar();
-    }
+    QChar peek(qsizetype offset) const { return m_at + offset < m_text.size() ? m_text[m_at + offset] : QChar(); }
 
     // The end tag of a script or style element ends it wherever it comes,
     // in a string or a comment too.

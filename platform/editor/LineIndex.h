@@ -17,9 +17,9 @@ class LineIndex
 public:
     struct Block
     {
-        int length = 1;   // its characters and the break after it (or the end)
-        int breaks = 0;   // line breaks it holds, the one before it included
-        int origin = -1;  // where its text began in the text loaded, or -1
+        int length = 1;  // its characters and the break after it (or the end)
+        int breaks = 0;  // line breaks it holds, the one before it included
+        int origin = -1; // where its text began in the text loaded, or -1
     };
 
     LineIndex();

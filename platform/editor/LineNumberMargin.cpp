@@ -4,8 +4,8 @@
 #include "platform/editor/RichTextBox.h"
 #include "platform/editor/TextModel.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -84,9 +84,10 @@ void LineNumberMargin::check()
     const QTextCursor caret = m_box->textCursor();
     const QTextBlock caretBlock = caret.block();
     const int caretLine = m_box->model()->lineOf(caret.position()) + 1;
-    const Looks looks{m_box->model()->lineCount(), m_box->firstVisibleBlock().blockNumber(),
-                      qRound(m_box->contentOffset().y()), caretLine, caretBlock.blockNumber(),
-                      caretBlock.layout() ? caretBlock.layout()->lineCount() : 0, m_box->viewport()->height()};
+    const Looks looks{m_box->model()->lineCount(),        m_box->firstVisibleBlock().blockNumber(),
+                      qRound(m_box->contentOffset().y()), caretLine,
+                      caretBlock.blockNumber(),           caretBlock.layout() ? caretBlock.layout()->lineCount() : 0,
+                      m_box->viewport()->height()};
     if (looks == m_looks && !m_blank)
         return;
     m_looks = looks;
@@ -117,7 +118,8 @@ QList<LineNumberMargin::Number> LineNumberMargin::visibleNumbers() const
         if (!marks.groupsLines)
             continue;
         const QString text = block.text();
-        for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0; at = text.indexOf(QChar::LineSeparator, at + 1)) {
+        for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
+             at = text.indexOf(QChar::LineSeparator, at + 1)) {
             ++line;
             const QTextLine screenLine = layout->lineForTextPosition(int(at + 1));
             if (screenLine.isValid())

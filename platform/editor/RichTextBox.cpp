@@ -3,18 +3,19 @@
 #include "platform/editor/BlockText.h"
 #include "platform/editor/ColouredLayout.h"
 #include "platform/editor/CutKeys.h"
+#include "platform/editor/EditorPanels.h"
 #include "platform/editor/HtmlHighlighter.h"
 #include "platform/editor/LineNumberMargin.h"
 #include "platform/editor/LineTyping.h"
+#include "platform/editor/TextModel.h"
+#include "platform/editor/TextPrinter.h"
+#include "platform/encoding/Utf16Scan.h"
+#include "platform/files/DocumentReader.h"
+#include "platform/forms/Twips.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
-#include "platform/editor/TextModel.h"
-#include "platform/files/DocumentReader.h"
-#include "platform/editor/TextPrinter.h"
-#include "platform/editor/EditorPanels.h"
-#include "platform/forms/Twips.h"
-#include "platform/encoding/Utf16Scan.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -25,12 +26,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QAbstractTextDocumentLayout>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -112,7 +112,7 @@ void RichTextBox::paintEvent(QPaintEvent *event)
     painter.setBrushOrigin(offset);
     // A selection as wide as the control stops short of the right margin.
     const int maxX = int(offset.x() + qMax(qreal(viewportRect.width()), maximumWidth) - document()->documentMargin())
-                     + cursorWidth();
+        + cursorWidth();
     exposed.setRight(qMin(exposed.right(), maxX));
     painter.setClipRect(exposed);
 
@@ -179,7 +179,7 @@ void RichTextBox::paintBlock(QPainter *painter, const QTextBlock &block, const Q
         }
     }
     const bool drawCursor = (editable || (textInteractionFlags() & Qt::TextSelectableByKeyboard))
-                            && context.cursorPosition >= position && context.cursorPosition < position + length;
+        && context.cursorPosition >= position && context.cursorPosition < position + length;
     bool cursorAsBlock = drawCursor && overwriteMode();
     if (cursorAsBlock) {
         if (context.cursorPosition == position + length - 1) {
@@ -192,8 +192,8 @@ void RichTextBox::paintBlock(QPainter *painter, const QTextBlock &block, const Q
         }
     }
     const std::vector<HtmlScanner::Span> &spans = m_highlighter->spans(block);
-    ColouredLayout::draw(*layout, spans.empty() ? QString() : block.text(), painter, offset, selections, exposed,
-                         spans, m_highlighter->theme());
+    ColouredLayout::draw(*layout, spans.empty() ? QString() : block.text(), painter, offset, selections, exposed, spans,
+                         m_highlighter->theme());
     if ((drawCursor && !cursorAsBlock)
         || (editable && context.cursorPosition < -1 && !layout->preeditAreaText().isEmpty())) {
         int at = context.cursorPosition;
@@ -322,8 +322,7 @@ bool RichTextBox::event(QEvent *event)
             event->accept();
             return true;
         }
-        if (keys == (Qt::CTRL | Qt::Key_X) || keys == (Qt::CTRL | Qt::Key_C)
-            || keys == (Qt::CTRL | Qt::Key_V)) {
+        if (keys == (Qt::CTRL | Qt::Key_X) || keys == (Qt::CTRL | Qt::Key_C) || keys == (Qt::CTRL | Qt::Key_V)) {
             event->ignore();
             return true;
         }
@@ -544,17 +543,19 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
     std::future<std::vector<HtmlScanner::State>> states;
     if (stepwise && text.size() > StepwiseLength && m_highlighter->isEnabled()) {
         try {
-            states = std::async(std::launch::async, [shared = text, lineSeparators, limits = m_model->limits()]() mutable {
-                const QString text = std::move(shared);
-                return HtmlHighlighter::loadedStates(text, lineSeparators, limits);
-            });
+            states = std::async(std::launch::async,
+                                [shared = text, lineSeparators, limits = m_model->limits()]() mutable {
+                                    const QString text = std::move(shared);
+                                    return HtmlHighlighter::loadedStates(text, lineSeparators, limits);
+                                });
         } catch (const std::system_error &) {
             // No thread to be had: the slices find the states afterwards.
         }
     }
     // The steps between two paints make one edit, so that the control lays
     // out and measures the text once for them all.
-    const bool filled = m_model->load(std::move(text), lineSeparators, origins, stepwise ? StepwiseLength : std::numeric_limits<qsizetype>::max(),
+    const bool filled = m_model->load(std::move(text), lineSeparators, origins,
+                                      stepwise ? StepwiseLength : std::numeric_limits<qsizetype>::max(),
                                       [this, &self, document](qsizetype done, qsizetype total) {
                                           // Text put in at the caret moves it along; the view
                                           // stays at the start of the file.
@@ -598,9 +599,8 @@ QString RichTextBox::SelRTF() const
     const auto numbers = m_highlighter->theme().colourTable(&table);
     const HtmlScanner::State state = m_highlighter->stateAt(from);
     const RtfWriter::ColouredRuns runs = [&](const std::function<void(QStringView, int)> &take) {
-        HtmlHighlighter::RunWriter writer(state, [&](QStringView text, HtmlScanner::Kind kind) {
-            take(text, numbers[size_t(kind)]);
-        });
+        HtmlHighlighter::RunWriter writer(
+            state, [&](QStringView text, HtmlScanner::Kind kind) { take(text, numbers[size_t(kind)]); });
         pieces([&writer](QStringView piece) { writer.write(piece); });
     };
     return RtfWriter::write(runs, to - from, written, table);

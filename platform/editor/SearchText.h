@@ -22,7 +22,10 @@ public:
     // whole document is in. The document may not change between calls.
     bool takeMore(int budgetMs);
     // The whole document at once.
-    void takeAll() { while (!takeMore(1000)) { } }
+    void takeAll()
+    {
+        while (!takeMore(1000)) { }
+    }
     bool isComplete() const { return m_complete; }
     bool isEmpty() const { return m_document == nullptr; }
 

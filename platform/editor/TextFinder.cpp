@@ -217,12 +217,15 @@ void TextFinder::startCount()
                 starts.push_back(match.start);
             if (inThread && clock.elapsed() >= ProgressMs) {
                 clock.restart();
-                QMetaObject::invokeMethod(this, [this, count, generation, current] {
-                    if (current->load() == generation) {
-                        m_total = count;
-                        emit statusChanged();
-                    }
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, count, generation, current] {
+                        if (current->load() == generation) {
+                            m_total = count;
+                            emit statusChanged();
+                        }
+                    },
+                    Qt::QueuedConnection);
             }
             return true;
         });
@@ -264,7 +267,8 @@ void TextFinder::searchFrom(From where)
         const bool backward = where == From::BeforeSelection;
         const Scope range = scope();
         const QTextCursor selection = m_box->textCursor();
-        int from = m_text.offsetOf(where == From::AfterSelection ? selection.selectionEnd() : selection.selectionStart());
+        int from = m_text.offsetOf(where == From::AfterSelection ? selection.selectionEnd()
+                                                                 : selection.selectionStart());
         // An empty match found last time is passed over, or it would be found again.
         if (where == From::AfterSelection && !selection.hasSelection() && m_current.found() && m_current.length == 0
             && m_current.start == from)
@@ -406,7 +410,8 @@ int TextFinder::replaceAll(const QString &with)
         for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
             const QString replacement = m_search.replacement(view, *match, with);
             cursor.setPosition(m_text.positionOf(range.from + match->start));
-            cursor.setPosition(m_text.positionOf(range.from + match->end(), match->length > 0), QTextCursor::KeepAnchor);
+            cursor.setPosition(m_text.positionOf(range.from + match->end(), match->length > 0),
+                               QTextCursor::KeepAnchor);
             m_box->model()->insert(cursor, replacement);
         }
         cursor.endEditBlock();

@@ -105,7 +105,7 @@ private:
     bool m_counting = false;
     std::vector<int> m_starts; // of every match in the text searched, when the count is done
     bool m_startsComplete = false;
-    SearchMatch m_current;     // in the text's offsets
+    SearchMatch m_current; // in the text's offsets
     bool m_wrapped = false;
     bool m_notFound = false;
     QString m_note;

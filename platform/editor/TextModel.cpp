@@ -358,7 +358,8 @@ QString TextModel::checkInvariants() const
                         .arg(before.breaks)
                         .arg(block.position())
                         .arg(breaks);
-        else if (m_index.blockAt(block.position()) != number || m_index.blockAt(block.position() + block.length() - 1) != number)
+        else if (m_index.blockAt(block.position()) != number
+                 || m_index.blockAt(block.position() + block.length() - 1) != number)
             fault = QStringLiteral("block %1 is not found at its own positions").arg(number);
         else if (block.length() == 1 && block.next().isValid()
                  && (BlockText::continuesLine(block) || BlockText::continuesLine(block.next())))

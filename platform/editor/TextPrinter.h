@@ -24,7 +24,6 @@ struct Run
 // control measures it; the layout scales it to the printer's resolution.
 // False when the printer cannot take a job or a page cannot be started.
 // Runs, in the order of the text, give stretches of it their colours.
-bool print(QPrinter *printer, const QString &text, const QFont &font, qreal tabStop,
-           const std::vector<Run> &runs = {});
+bool print(QPrinter *printer, const QString &text, const QFont &font, qreal tabStop, const std::vector<Run> &runs = {});
 
 } // namespace TextPrinter

@@ -95,8 +95,8 @@ QString TextSearch::replacement(QStringView text, const SearchMatch &match, cons
 {
     if (!m_options.regularExpression)
         return replaceWith;
-    const QRegularExpressionMatch groups =
-        m_expression.match(text, match.start, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    const QRegularExpressionMatch groups = m_expression.match(text, match.start, QRegularExpression::NormalMatch,
+                                                              QRegularExpression::AnchorAtOffsetMatchOption);
     QString result;
     result.reserve(replaceWith.size());
     for (qsizetype i = 0; i < replaceWith.size(); ++i) {

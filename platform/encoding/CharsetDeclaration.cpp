@@ -27,8 +27,8 @@ QString firstCaptured(const QRegularExpressionMatch &match, int from)
 // The charset inside http-equiv content such as "text/html; charset=utf-8".
 QString charsetInContent(const QString &content)
 {
-    static const QRegularExpression charset(
-        QStringLiteral("charset\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s;\"']+))"), Caseless);
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s;\"']+))"),
+                                            Caseless);
     const QRegularExpressionMatch match = charset.match(content);
     return match.hasMatch() ? firstCaptured(match, 1) : QString();
 }
@@ -61,8 +61,7 @@ namespace CharsetDeclaration {
 QByteArray find(QByteArrayView bytes)
 {
     const QString head = withoutComments(QString::fromLatin1(bytes.first(qMin(bytes.size(), ScanLength))));
-    static const QRegularExpression meta(
-        QStringLiteral("<meta(?=[\\s/])((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"), Caseless);
+    static const QRegularExpression meta(QStringLiteral("<meta(?=[\\s/])((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"), Caseless);
     for (const QRegularExpressionMatch &match : meta.globalMatch(head)) {
         const QString label = charsetOfMeta(match.captured(1)).trimmed();
         if (!label.isEmpty())

@@ -9,8 +9,8 @@ namespace LineEndings {
 
 struct Split
 {
-    QString text;      // every break as '\n'
-    QString style;     // "\n", "\r\n" or "\r": the file's most used break
+    QString text;       // every break as '\n'
+    QString style;      // "\n", "\r\n" or "\r": the file's most used break
     bool mixed = false; // the file used more than one style
 };
 

@@ -1,8 +1,8 @@
 #include "platform/encoding/TextCodec.h"
 
 #include "platform/encoding/CharsetDeclaration.h"
-#include "platform/encoding/PageAdvice.h"
 #include "platform/encoding/LineEndings.h"
+#include "platform/encoding/PageAdvice.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -19,10 +19,8 @@ struct ByteOrderMark
 // Four bytes are enough to tell UTF-32 LE from UTF-16 LE, so the longer marks
 // are tried first; a body that does not decode lets the next one try.
 const ByteOrderMark ByteOrderMarks[] = {
-    {QByteArrayView("\xEF\xBB\xBF", 3), "UTF-8"},
-    {QByteArrayView("\xFF\xFE\x00\x00", 4), "UTF-32LE"},
-    {QByteArrayView("\x00\x00\xFE\xFF", 4), "UTF-32BE"},
-    {QByteArrayView("\xFF\xFE", 2), "UTF-16LE"},
+    {QByteArrayView("\xEF\xBB\xBF", 3), "UTF-8"},        {QByteArrayView("\xFF\xFE\x00\x00", 4), "UTF-32LE"},
+    {QByteArrayView("\x00\x00\xFE\xFF", 4), "UTF-32BE"}, {QByteArrayView("\xFF\xFE", 2), "UTF-16LE"},
     {QByteArrayView("\xFE\xFF", 2), "UTF-16BE"},
 };
 
@@ -37,8 +35,7 @@ QByteArrayView markFor(const QByteArray &encoding)
 
 // A mark inside the text is a character like any other, and an incomplete
 // sequence at the end is an error rather than something to wait for.
-constexpr QStringConverter::Flags Flags = QStringConverter::Flag::Stateless
-    | QStringConverter::Flag::ConvertInitialBom;
+constexpr QStringConverter::Flags Flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
 QStringDecoder decoderFor(const QByteArray &encoding)
 {
@@ -127,7 +124,8 @@ QString decodeBytes(const QByteArray &bytes, TextFormat *format)
     for (const ByteOrderMark &mark : ByteOrderMarks) {
         if (!bytes.startsWith(mark.bytes))
             continue;
-        if (std::optional<QString> text = decodeExactly(QByteArrayView(bytes).sliced(mark.bytes.size()), mark.encoding)) {
+        if (std::optional<QString> text = decodeExactly(QByteArrayView(bytes).sliced(mark.bytes.size()),
+                                                        mark.encoding)) {
             format->encoding = mark.encoding;
             format->byteOrderMark = true;
             return *text;
@@ -232,11 +230,9 @@ bool encodesInPieces(const TextFormat &format)
 
 bool encode(const Pieces &text, const TextFormat &format, const std::function<bool(QByteArrayView)> &put)
 {
-    return encode(
-        [&text](const std::function<void(QStringView)> &take, const std::function<void(QByteArrayView)> &) {
-            text(take);
-        },
-        format, put);
+    return encode([&text](const std::function<void(QStringView)> &take,
+                          const std::function<void(QByteArrayView)> &) { text(take); },
+                  format, put);
 }
 
 bool encode(const Parts &text, const TextFormat &format, const std::function<bool(QByteArrayView)> &put)
@@ -295,23 +291,25 @@ bool encode(const Parts &text, const TextFormat &format, const std::function<boo
             run.append(bytes);
         }
     };
-    text([&](QStringView piece) {
-        if (!ok)
-            return;
-        if (!pending.isEmpty()) {
-            if (piece.isEmpty())
+    text(
+        [&](QStringView piece) {
+            if (!ok)
                 return;
-            pending.append(piece.first());
-            addLines(pending);
-            pending.clear();
-            piece = piece.sliced(1);
-        }
-        if (!piece.isEmpty() && piece.last().isHighSurrogate()) {
-            pending = piece.last();
-            piece.chop(1);
-        }
-        addLines(piece);
-    }, ready);
+            if (!pending.isEmpty()) {
+                if (piece.isEmpty())
+                    return;
+                pending.append(piece.first());
+                addLines(pending);
+                pending.clear();
+                piece = piece.sliced(1);
+            }
+            if (!piece.isEmpty() && piece.last().isHighSurrogate()) {
+                pending = piece.last();
+                piece.chop(1);
+            }
+            addLines(piece);
+        },
+        ready);
     if (!pending.isEmpty())
         addLines(pending);
     flush();

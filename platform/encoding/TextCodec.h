@@ -57,8 +57,8 @@ bool encode(const Pieces &text, const TextFormat &format, const std::function<bo
 // A text handed over in pieces, with bytes already in the text's format
 // between them: calling it passes each piece to take, and each run of such
 // bytes to ready, in the order they come in the text.
-using Parts = std::function<void(const std::function<void(QStringView)> &take,
-                                 const std::function<void(QByteArrayView)> &ready)>;
+using Parts =
+    std::function<void(const std::function<void(QStringView)> &take, const std::function<void(QByteArrayView)> &ready)>;
 
 // The same for such a text: the ready bytes go out as they are, in their
 // place among the encoded pieces.

@@ -13,7 +13,6 @@ struct TextFormat
 
     bool operator==(const TextFormat &other) const
     {
-        return encoding == other.encoding && byteOrderMark == other.byteOrderMark
-            && lineEnding == other.lineEnding;
+        return encoding == other.encoding && byteOrderMark == other.byteOrderMark && lineEnding == other.lineEnding;
     }
 };

@@ -90,7 +90,10 @@ qsizetype Utf8Positions::offset(QByteArrayView bytes, qsizetype index)
 
     while (at.index < index && at.offset < size) {
         const uchar byte = data[at.offset];
-        const qsizetype length = byte < 0x80 ? (m_crlf && byte == '\r' ? 2 : 1) : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        const qsizetype length = byte < 0x80 ? (m_crlf && byte == '\r' ? 2 : 1)
+            : byte >= 0xF0                   ? 4
+            : byte >= 0xE0                   ? 3
+                                             : 2;
         const qsizetype units = byte >= 0xF0 ? 2 : 1;
         if (at.index + units > index)
             return -1;

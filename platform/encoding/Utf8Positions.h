@@ -12,7 +12,10 @@ class Utf8Positions
 {
 public:
     // crlf tells whether the text's '\n' stands for "\r\n" in the bytes.
-    explicit Utf8Positions(bool crlf = false) : m_crlf(crlf) {}
+    explicit Utf8Positions(bool crlf = false)
+        : m_crlf(crlf)
+    {
+    }
 
     // The offset in bytes, which come after any byte order mark and are the
     // same at every call, at which the character with this index in the text

@@ -71,7 +71,8 @@ FileResult DocumentFile::save(const QString &path, const QString &text)
 FileResult DocumentFile::save(const QString &path, const TextCodec::Pieces &text, qsizetype sizeHint)
 {
     return save(
-        path, [&text](const std::function<void(QStringView)> &take, const std::function<void(qsizetype, qsizetype)> &) {
+        path,
+        [&text](const std::function<void(QStringView)> &take, const std::function<void(qsizetype, qsizetype)> &) {
             text(take);
         },
         sizeHint);

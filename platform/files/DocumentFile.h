@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/encoding/TextCodec.h"
+#include "platform/encoding/Utf8Positions.h"
 #include "platform/files/TextFile.h"
 #include "platform/files/TextSnapshot.h"
-#include "platform/encoding/Utf8Positions.h"
 
 #include <QByteArray>
 #include <QString>

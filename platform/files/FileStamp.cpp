@@ -6,7 +6,9 @@
 
 FileStamp FileStamp::of(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
         return {};
     FileStamp stamp;

@@ -18,8 +18,8 @@ struct FileStamp
 
     bool operator==(const FileStamp &other) const
     {
-        return exists == other.exists && size == other.size && modified == other.modified
-            && device == other.device && inode == other.inode;
+        return exists == other.exists && size == other.size && modified == other.modified && device == other.device
+            && inode == other.inode;
     }
     bool operator!=(const FileStamp &other) const { return !(*this == other); }
 };

@@ -36,7 +36,7 @@ private:
     void rewatch(const QString &file);
 
     QFileSystemWatcher m_watcher;
-    QHash<QString, int> m_files;   // by the path as given
+    QHash<QString, int> m_files; // by the path as given
     QHash<QString, int> m_folders;
     QHash<QString, quint64> m_inodes; // of the file each watch is on
 };

@@ -27,7 +27,10 @@ QString notARegularFile()
 class Descriptor
 {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~Descriptor()
     {
         if (m_fd >= 0)
@@ -110,7 +113,9 @@ FileResult write(const QString &path, const std::function<bool(const Put &put)> 
 
     // Qt's permissions mix in what the current user may do (root may write a
     // read-only file), so the mode is taken from the file itself.
-    struct stat status {};
+    struct stat status
+    {
+    };
     const bool replaced = ::stat(QFile::encodeName(path).constData(), &status) == 0;
 
     // Unbuffered, so that a write cut short (a full disk, a file size limit)

@@ -13,7 +13,11 @@ public:
     ~FlowLayout() override;
 
     // Between rows; the spacing between items otherwise.
-    void setRowSpacing(int spacing) { m_rowSpacing = spacing; invalidate(); }
+    void setRowSpacing(int spacing)
+    {
+        m_rowSpacing = spacing;
+        invalidate();
+    }
 
     void addItem(QLayoutItem *item) override;
     int count() const override;

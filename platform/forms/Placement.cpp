@@ -25,8 +25,8 @@ QSettings settingsStore()
 bool storeIsUsable()
 {
     const QString title = AppInfo::Title();
-    const QFileInfo file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + title
-                         + u'/' + title + QLatin1String(".conf"));
+    const QFileInfo file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + title + u'/'
+                         + title + QLatin1String(".conf"));
     return file.isFile() || !file.exists();
 }
 
@@ -74,8 +74,7 @@ protected:
     {
         if (watched == m_window && isCorrectionPoint(event->type())
             && !(m_window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-            && m_window->isVisible()
-            && m_window->size() == m_inner) {
+            && m_window->isVisible() && m_window->size() == m_inner) {
             const QSize margins = frameMargins(m_window);
             if (!margins.isNull()) {
                 m_window->removeEventFilter(this);
@@ -89,8 +88,8 @@ protected:
 private:
     static bool isCorrectionPoint(QEvent::Type type)
     {
-        return type == QEvent::WindowStateChange || type == QEvent::Resize
-            || type == QEvent::Move || type == QEvent::Show;
+        return type == QEvent::WindowStateChange || type == QEvent::Resize || type == QEvent::Move
+            || type == QEvent::Show;
     }
 
     QWidget *m_window;

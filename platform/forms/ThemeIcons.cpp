@@ -25,8 +25,8 @@ void drawPage(QPainter &p, qreal x, qreal y)
 
 void drawArrow(QPainter &p, bool left)
 {
-    QPolygonF arrow({QPointF(2, 8), QPointF(8, 2), QPointF(8, 5.5), QPointF(14, 5.5),
-                     QPointF(14, 10.5), QPointF(8, 10.5), QPointF(8, 14)});
+    QPolygonF arrow({QPointF(2, 8), QPointF(8, 2), QPointF(8, 5.5), QPointF(14, 5.5), QPointF(14, 10.5),
+                     QPointF(8, 10.5), QPointF(8, 14)});
     if (!left)
         for (QPointF &point : arrow)
             point.setX(16 - point.x());

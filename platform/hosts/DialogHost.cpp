@@ -23,8 +23,8 @@ private:
     // Any name may be typed, even in the open dialog: a file that cannot be
     // read is reported when it is loaded. No suffix is added, and the save
     // dialog keeps Qt's question before it replaces an existing file.
-    static QString ask(QWidget *parent, QFileDialog::AcceptMode mode, const QString &title,
-                       const QStringList &filters, const QString &start)
+    static QString ask(QWidget *parent, QFileDialog::AcceptMode mode, const QString &title, const QStringList &filters,
+                       const QString &start)
     {
         QFileDialog dialog(parent, title);
         dialog.setAcceptMode(mode);

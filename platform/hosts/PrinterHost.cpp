@@ -10,8 +10,7 @@ class PrintDialogHost : public PrinterHost
 {
 public:
     bool askPrinter(QWidget *parent, QPrinter *printer, const QString &title,
-                    QAbstractPrintDialog::PrintDialogOptions options,
-                    QAbstractPrintDialog::PrintRange range) override
+                    QAbstractPrintDialog::PrintDialogOptions options, QAbstractPrintDialog::PrintRange range) override
     {
         QPrintDialog dialog(printer, parent);
         dialog.setWindowTitle(title);

@@ -93,7 +93,8 @@ class RegistryHiveReader
 {
 public:
     RegistryHiveReader(RegistryHive &hive, const QString &rootName)
-        : m_hive(hive), m_rootName(rootName)
+        : m_hive(hive)
+        , m_rootName(rootName)
     {
     }
 

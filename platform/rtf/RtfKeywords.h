@@ -6,23 +6,23 @@
 namespace RtfKeywords {
 
 enum class Action {
-    Ignore,          // formatting and everything else unknown
-    SkipGroup,       // a destination that holds no body text
-    FontTable,       // skipped too, but its fonts' character sets are kept
-    Character,       // stands for one character
-    InTable,         // \intbl: the paragraph is in a table cell
-    Cell,            // ends a table cell
-    Row,             // ends a table row
-    Unicode,         // \uN
-    UnicodeSkip,     // \ucN
-    Binary,          // \binN: N raw bytes follow
-    CharacterSet,    // \ansi \mac \pc \pca
-    AnsiCodePage,    // \ansicpgN
-    DefaultFont,     // \deffN
-    Font,            // \fN
-    FontCharset,     // \fcharsetN
-    FontCodePage,    // \cpgN
-    Plain,           // \plain: back to the default font
+    Ignore,       // formatting and everything else unknown
+    SkipGroup,    // a destination that holds no body text
+    FontTable,    // skipped too, but its fonts' character sets are kept
+    Character,    // stands for one character
+    InTable,      // \intbl: the paragraph is in a table cell
+    Cell,         // ends a table cell
+    Row,          // ends a table row
+    Unicode,      // \uN
+    UnicodeSkip,  // \ucN
+    Binary,       // \binN: N raw bytes follow
+    CharacterSet, // \ansi \mac \pc \pca
+    AnsiCodePage, // \ansicpgN
+    DefaultFont,  // \deffN
+    Font,         // \fN
+    FontCharset,  // \fcharsetN
+    FontCodePage, // \cpgN
+    Plain,        // \plain: back to the default font
 };
 
 struct Keyword

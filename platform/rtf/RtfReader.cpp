@@ -1,7 +1,7 @@
 #include "platform/rtf/RtfReader.h"
 
-#include "platform/rtf/RtfKeywords.h"
 #include "platform/encoding/Utf16Scan.h"
+#include "platform/rtf/RtfKeywords.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -122,10 +122,10 @@ private:
     qsizetype m_pos = 0;
     QString m_out;
     std::vector<Group> m_groups;
-    int m_overflow = 0;     // groups opened beyond MaxDepth and not yet closed
-    int m_overflowSkip = 0; // the one of them whose text is skipped, or 0
-    bool m_ignorable = false; // \* seen: the destination that follows is skipped
-    int m_fallback = 0;       // characters still to skip after a \uN
+    int m_overflow = 0;         // groups opened beyond MaxDepth and not yet closed
+    int m_overflowSkip = 0;     // the one of them whose text is skipped, or 0
+    bool m_ignorable = false;   // \* seen: the destination that follows is skipped
+    int m_fallback = 0;         // characters still to skip after a \uN
     qsizetype m_cellStart = -1; // where the text of the current table cell began
     qsizetype m_cellTab = -1;   // where the tab of the latest \cell went
 

@@ -216,9 +216,11 @@ QString write(const QString &text, const RtfFont &font)
 
 QString write(const Pieces &pieces, qsizetype length, const RtfFont &font)
 {
-    return write([&pieces](const std::function<void(QStringView, int)> &take) {
-        pieces([&take](QStringView piece) { take(piece, 0); });
-    }, length, font, {});
+    return write(
+        [&pieces](const std::function<void(QStringView, int)> &take) {
+            pieces([&take](QStringView piece) { take(piece, 0); });
+        },
+        length, font, {});
 }
 
 QString write(const ColouredRuns &runs, qsizetype length, const RtfFont &font, const std::vector<unsigned> &colours)

@@ -15,8 +15,7 @@ QString registryHive(const QByteArray &bytes)
     const QString key = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
     const std::optional<RegistryValue> path = hive.value(key, QStringLiteral("PATH"));
     const std::optional<RegistryValue> folded = hive.value(key.toLower(), QStringLiteral("path"));
-    if (path.has_value() != folded.has_value()
-        || (path && (path->type != folded->type || path->data != folded->data)))
+    if (path.has_value() != folded.has_value() || (path && (path->type != folded->type || path->data != folded->data)))
         return QStringLiteral("a lookup depends on the case of its names");
     if (path && !hive.hasKey(key))
         return QStringLiteral("a value belongs to a key that is not there");

@@ -87,8 +87,8 @@ Lines collect()
     lines.append({QStringLiteral("Processor"), processorName(cpuInfo)});
     const int cores = physicalCores(cpuInfo);
     const QString threads = QString::number(QThread::idealThreadCount());
-    lines.append({QStringLiteral("Cores"),
-                  cores > 0 ? QStringLiteral("%1 (%2 threads)").arg(cores).arg(threads) : threads});
+    lines.append(
+        {QStringLiteral("Cores"), cores > 0 ? QStringLiteral("%1 (%2 threads)").arg(cores).arg(threads) : threads});
 
     const QByteArray memInfo = readProcFile("/proc/meminfo");
     lines.append({QStringLiteral("Memory"), megabytes(memInfoKilobytes(memInfo, "MemTotal"))});
@@ -100,8 +100,9 @@ Lines collect()
     if (screens.isEmpty())
         lines.append({QStringLiteral("Display"), QStringLiteral("none")});
 
-    lines.append({QStringLiteral("Qt"), QStringLiteral("%1 (built with %2)").arg(QString::fromLatin1(qVersion()),
-                                                                                  QStringLiteral(QT_VERSION_STR))});
+    lines.append(
+        {QStringLiteral("Qt"),
+         QStringLiteral("%1 (built with %2)").arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR))});
     return lines;
 }
 
