@@ -34,11 +34,6 @@ constexpr int StripHeight = 675;
 constexpr int BrowserLeft = 50;
 constexpr int BrowserTop = 1215;
 
-int widthInTwips(const QWidget *widget)
-{
-    return qRound(Twips::fromPixelsX(widget->width()));
-}
-
 int heightInTwips(const QWidget *widget)
 {
     return qRound(Twips::fromPixelsY(widget->height()));

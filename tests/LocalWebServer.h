@@ -28,7 +28,7 @@ public:
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
     }
 
-    void addHtml(const QString &path, const QByteArray &html) { m_routes.insert(path, {200, html, {}, false}); }
+    void addHtml(const QString &path, const QByteArray &html) { m_routes.insert(path, {200, html, {}, false, {}}); }
 
     void addPage(const QString &path, const QString &title, const QByteArray &body = {})
     {
@@ -39,21 +39,24 @@ public:
 
     void addRedirect(const QString &path, const QString &target)
     {
-        m_routes.insert(path, {301, {}, target.toUtf8(), false});
+        m_routes.insert(path, {301, {}, target.toUtf8(), false, {}});
     }
 
     // The page sends its head and then nothing more until release(): the
     // browser stays busy for as long as the test needs.
     void addStallingPage(const QString &path, const QString &title)
     {
-        m_routes.insert(
-            path,
-            {200, "<!DOCTYPE html><html><head><title>" + title.toUtf8() + "</title></head><body>loading", {}, true});
+        m_routes.insert(path,
+                        {200,
+                         "<!DOCTYPE html><html><head><title>" + title.toUtf8() + "</title></head><body>loading",
+                         {},
+                         true,
+                         {}});
     }
 
     void addDownload(const QString &path, const QByteArray &bytes, const QByteArray &fileName)
     {
-        Route route{200, bytes, {}, false};
+        Route route{200, bytes, {}, false, {}};
         route.extraHeaders = "Content-Type: application/octet-stream\r\n"
                              "Content-Disposition: attachment; filename=\""
             + fileName + "\"\r\n";

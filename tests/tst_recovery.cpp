@@ -119,14 +119,6 @@ QList<frmDocument *> documents(frmMain *main)
     return found;
 }
 
-QStringList boxes(const ScriptedMessages &messages)
-{
-    QStringList texts;
-    for (const ScriptedMessages::Shown &shown : messages.shown)
-        texts << shown.text;
-    return texts;
-}
-
 // An entry as a crashed run would have left it, in a folder whose lock
 // nobody holds.
 QString leaveEntry(const QString &recovery, const QString &session, int id, const RecoveryHeader &header,
@@ -529,7 +521,7 @@ void tst_Recovery::entryGoesWhenTextIsSettled()
     // A write still in flight may show the entry for a moment after this,
     // until the removal queued behind it runs; what counts is that it goes
     // and does not come back.
-    QTest::qWaitFor([this] { return entries().isEmpty(); });
+    QVERIFY(QTest::qWaitFor([this] { return entries().isEmpty(); }));
     QTest::qWait(400);
     QCOMPARE(entries(), QStringList());
     if (how == "undo")

@@ -24,8 +24,9 @@ QString decodeText(const QByteArray &bytes)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-// Reads a quoted name or string starting at text[pos] == '"', undoing the \\
-// and \" escapes; pos ends up just past the closing quote.
+// Reads a quoted name or string starting at text[pos] == '"', undoing the
+// escapes of a backslash and of a quote; pos ends up just past the closing
+// quote.
 std::optional<QString> readQuoted(const QString &text, qsizetype &pos)
 {
     if (pos >= text.size() || text.at(pos) != u'"')
