@@ -506,20 +506,26 @@ class Editor:
     def active_title_bar(self, shortest=150):
         """The active child window's title bar, as (left, top, right, bottom),
         found by its colour below the main window's menu and tool bars: the
-        first rows with a stretch of that colour at least shortest wide."""
+        first rows with a stretch of that colour at least shortest wide. A
+        window that has just been mapped may not be drawn yet, so the screen
+        is looked at again until the bar shows."""
         left, top, width, height = self.main_geometry()
-        shot = self.desktop.screenshot()
-        rows = []
-        for y in range(top + 40, top + height):
-            found = shot.runs(y, left, left + width, is_title_blue, shortest)
-            if found:
-                rows.append((y, found[0]))
-            elif rows:
-                break
-        if not rows:
-            raise AssertionError("no active child window with a title bar is on the screen")
-        (first, (x0, x1)), last = rows[0], rows[-1][0]
-        return x0, first, x1, last + 1
+
+        def bar():
+            shot = self.desktop.screenshot()
+            rows = []
+            for y in range(top + 40, top + height):
+                found = shot.runs(y, left, left + width, is_title_blue, shortest)
+                if found:
+                    rows.append((y, found[0]))
+                elif rows:
+                    break
+            if not rows:
+                return None
+            (first, (x0, x1)), last = rows[0], rows[-1][0]
+            return x0, first, x1, last + 1
+
+        return wait_until("an active child window with a title bar on the screen", bar)
 
     def maximize_active_child(self):
         """Double-clicks the active child window's title bar."""
