@@ -9,8 +9,9 @@
 #include "documents/frmDocument.h"
 #include "platform/editor/BlockText.h"
 #include "platform/editor/HtmlHighlighter.h"
-#include "platform/editor/HtmlScanner.h"
 #include "platform/editor/RichTextBox.h"
+#include "platform/syntax/HtmlScanner.h"
+#include "platform/syntax/PackedState.h"
 #include "shell/frmMain.h"
 
 #include <QCoreApplication>
@@ -315,7 +316,7 @@ void HighlightCases::openerToTheEnd()
     box->setFocus();
     const QString opener = QStringLiteral("<!--");
     // The state the last block ends in once the comment runs to its end.
-    const HtmlScanner::State inComment = HtmlScanner::endState(u"<!-- x", HtmlScanner::Start);
+    const int inComment = PackedState::pack(HtmlScanner::endState(u"<!-- x", HtmlScanner::Start));
     Samples background, scratch;
     bool typed = true;
     for (int run = 0; run < m_options.runs && typed; ++run) {

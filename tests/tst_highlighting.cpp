@@ -111,10 +111,10 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Every block's end state, as the highlighter keeps it.
-std::vector<HtmlScanner::State> blockStates(const QTextDocument *document)
+// Every block's end state, packed as the highlighter keeps it.
+std::vector<int> blockStates(const QTextDocument *document)
 {
-    std::vector<HtmlScanner::State> states;
+    std::vector<int> states;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         states.push_back(block.userState());
     return states;
@@ -404,7 +404,7 @@ void tst_Highlighting::largeFileComesInColoured()
     QVERIFY(box.highlighter()->isSettled());
     // And the screen shows it so, though no slice came to repaint it.
     QTRY_VERIFY(paintedNear(box, 2, colourOf(box, Kind::Doctype), true));
-    const std::vector<HtmlScanner::State> loaded = blockStates(box.document());
+    const std::vector<int> loaded = blockStates(box.document());
     box.highlighter()->setEnabled(false);
     box.highlighter()->setEnabled(true);
     box.highlighter()->settle();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/editor/HighlightTheme.h"
-#include "platform/editor/HtmlScanner.h"
+#include "platform/syntax/HtmlScanner.h"
 
 #include <QList>
 #include <QStringView>

@@ -36,7 +36,6 @@ Role roleOf(Kind kind)
         return {"#646464", "#a0a0a0"};
     case Kind::Doctype:
     case Kind::CData:
-    case Kind::Instruction:
         return {"#6f2c91", "#d3a4f5"};
     case Kind::Entity:
     case Kind::Number:

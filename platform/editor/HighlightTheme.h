@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/editor/HtmlScanner.h"
+#include "platform/syntax/HtmlScanner.h"
 
 #include <QColor>
 #include <QTextCharFormat>

@@ -2,6 +2,7 @@
 
 #include "platform/editor/BlockFiller.h"
 #include "platform/editor/BlockText.h"
+#include "platform/syntax/PackedState.h"
 
 #include <QElapsedTimer>
 #include <QTextBlock>
@@ -15,7 +16,7 @@ using State = HtmlScanner::State;
 
 // A block whose text changed keeps its old end state with this bit set, so
 // that the state it ends in now can be told from the one it ended in
-// before. Scanner states never reach it.
+// before. Packed states never reach it.
 constexpr int Edited = 1 << 30;
 constexpr int Unknown = -1;
 // So many marked blocks that only a walk to the end finds them all.
@@ -34,7 +35,7 @@ constexpr qint64 OnDemandNs = 8'000'000;
 class Colouring : public QTextBlockUserData
 {
 public:
-    State from = 0;
+    int from = 0;       // packed
     int generation = 0; // 0: the text changed since
     std::vector<HtmlScanner::Span> spans;
 };
@@ -130,23 +131,23 @@ void HtmlHighlighter::changed(int position, int removed, int added)
     m_slices.start();
 }
 
-std::vector<State> HtmlHighlighter::loadedStates(QStringView text, bool lineSeparators, const BlockLimits &limits)
+std::vector<int> HtmlHighlighter::loadedStates(QStringView text, bool lineSeparators, const BlockLimits &limits)
 {
     const bool groups = BlockFiller::groupsLines(text, lineSeparators, limits);
     BlockSplitter splitter = BlockFiller::splitter(text, groups, limits);
-    std::vector<State> states;
+    std::vector<int> states;
     // The lines of a block are still parted by '\n' here, where the document
     // has U+2028; the scanner reads the two alike in a block that groups lines.
     for (State end = HtmlScanner::Start; !splitter.atEnd();) {
         const BlockSplitter::Block block = splitter.next();
         const State start = states.empty() ? HtmlScanner::Start : goOn(end, block.continuesLine);
         end = HtmlScanner::endState(block.text, start, groups);
-        states.push_back(end);
+        states.push_back(PackedState::pack(end));
     }
     return states;
 }
 
-bool HtmlHighlighter::adoptStates(const std::vector<State> &states)
+bool HtmlHighlighter::adoptStates(const std::vector<int> &states)
 {
     if (!m_enabled || qsizetype(states.size()) != m_document->blockCount())
         return false;
@@ -178,16 +179,19 @@ State HtmlHighlighter::startState(const QTextBlock &block) const
     const QTextBlock previous = block.previous();
     if (!previous.isValid())
         return HtmlScanner::Start;
-    return goOn(previous.userState(), BlockText::continuesLine(block));
+    return goOn(storedState(previous.userState()), BlockText::continuesLine(block));
+}
+
+// The state a block keeps as its end state, as far as it is known.
+State HtmlHighlighter::storedState(int userState)
+{
+    return userState == Unknown ? HtmlScanner::Start : PackedState::unpack(userState & ~Edited);
 }
 
 // The state a block begins in, from the one the block before it ended in.
-State HtmlHighlighter::goOn(int previousState, bool continuesLine)
+State HtmlHighlighter::goOn(const State &previous, bool continuesLine)
 {
-    if (previousState == Unknown)
-        return HtmlScanner::Start;
-    previousState &= ~Edited;
-    return continuesLine ? previousState : HtmlScanner::lineBreak(previousState);
+    return continuesLine ? previous : HtmlScanner::lineBreak(previous);
 }
 
 State HtmlHighlighter::scanBlock(const QTextBlock &block, State start)
@@ -209,8 +213,11 @@ bool HtmlHighlighter::work(qint64 budgetNs, int untilBlock)
     QTextBlock block = m_document->findBlockByNumber(m_dirtyFrom);
     int number = m_dirtyFrom;
     bool startChanged = true;
-    // What the block before ended in, carried along rather than read again.
+    // What the block before ended in, carried along rather than read again,
+    // and unpacked only when a block is scanned after one that was not.
     int previous = block.isValid() && block.previous().isValid() ? block.previous().userState() : Unknown;
+    State previousEnd;
+    bool previousUnpacked = false;
     for (; block.isValid(); block = block.next(), ++number) {
         if (number >= untilBlock || clock.nsecsElapsed() > budgetNs) {
             if (startChanged)
@@ -226,19 +233,25 @@ bool HtmlHighlighter::work(qint64 budgetNs, int untilBlock)
                 return changedAny;
             }
             previous = stored;
+            previousUnpacked = false;
             continue;
         }
         const BlockText::Marks marks = BlockText::marks(block);
-        const State start = number == 0 ? HtmlScanner::Start : goOn(previous, marks.continuesLine);
+        if (!previousUnpacked)
+            previousEnd = storedState(previous);
+        const State start = number == 0 ? HtmlScanner::Start : goOn(previousEnd, marks.continuesLine);
         // Only the end state is kept: the colours of blocks come when they
         // are shown.
         const State end = HtmlScanner::endState(block.text(), start, marks.groupsLines);
+        const int packed = PackedState::pack(end);
         if (!known(stored))
             m_marked = std::max(m_marked - 1, 0);
-        startChanged = stored == Unknown || (stored & ~Edited) != end;
+        startChanged = stored == Unknown || (stored & ~Edited) != packed;
         changedAny = changedAny || startChanged;
-        block.setUserState(end);
-        previous = end;
+        block.setUserState(packed);
+        previous = packed;
+        previousEnd = end;
+        previousUnpacked = true;
     }
     m_dirtyFrom = number;
     m_marked = 0;
@@ -289,19 +302,22 @@ bool HtmlHighlighter::colourBlocks(const QTextBlock &first, int lastNumber, int 
     QTextBlock block = first;
     for (int number = first.blockNumber(); block.isValid() && number <= lastNumber; block = block.next(), ++number) {
         const State start = startState(block);
+        const int packedStart = PackedState::pack(start);
         auto *colouring = static_cast<Colouring *>(block.userData());
-        if (colouring && colouring->generation == m_generation && colouring->from == start && known(block.userState()))
+        if (colouring && colouring->generation == m_generation && colouring->from == packedStart
+            && known(block.userState()))
             continue;
         const State end = scanBlock(block, start);
         // The first block whose state may be wrong, begun in a right state,
         // is now right, and so the slices need not scan it again.
         if (number == m_dirtyFrom) {
             const int stored = block.userState();
+            const int packed = PackedState::pack(end);
             if (!known(stored))
                 m_marked = std::max(m_marked - 1, 0);
-            block.setUserState(end);
+            block.setUserState(packed);
             ++m_dirtyFrom;
-            if (stored == Unknown || (stored & ~Edited) != end)
+            if (stored == Unknown || (stored & ~Edited) != packed)
                 beginsOtherwise(block.next());
         }
         std::vector<HtmlScanner::Span> spans = HtmlScanner::spans(m_kinds.data(), int(m_kinds.size()));
@@ -318,7 +334,7 @@ bool HtmlHighlighter::colourBlocks(const QTextBlock &first, int lastNumber, int 
                               return a.start == b.start && a.length == b.length && a.kind == b.kind;
                           });
         colouring->spans = std::move(spans);
-        colouring->from = start;
+        colouring->from = packedStart;
         colouring->generation = m_generation;
         if (same)
             continue;

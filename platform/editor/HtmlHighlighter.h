@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/editor/HighlightTheme.h"
-#include "platform/editor/HtmlScanner.h"
+#include "platform/syntax/HtmlScanner.h"
 
 #include <QObject>
 #include <QTimer>
@@ -14,7 +14,7 @@ class QTextBlock;
 class QTextDocument;
 
 // Colours a document's HTML source lazily. Each block keeps in its
-// userState the scanner's state at its end; the blocks about to be painted
+// userState the scanner's state at its end, packed; the blocks about to be painted
 // get their colours as spans kept beside the block, which the view draws
 // them in: neither the text, nor the undo history, nor the layout changes.
 // After an edit, the states from the edited block
@@ -49,13 +49,13 @@ public:
     const std::vector<HtmlScanner::Span> &spans(const QTextBlock &block) const;
 
     // The end state of every block that loading text into an empty document
-    // makes of it (see BlockFiller), in their order, as the slices would find
-    // them: a load can find them on another thread while it fills.
-    static std::vector<HtmlScanner::State> loadedStates(QStringView text, bool lineSeparators,
-                                                        const BlockLimits &limits);
+    // makes of it (see BlockFiller), in their order, packed as the blocks
+    // keep them (see PackedState), as the slices would find them: a load can
+    // find them on another thread while it fills.
+    static std::vector<int> loadedStates(QStringView text, bool lineSeparators, const BlockLimits &limits);
     // Takes the states loadedStates gave for the text just loaded; false,
     // and nothing taken, when they are not one for each block.
-    bool adoptStates(const std::vector<HtmlScanner::State> &states);
+    bool adoptStates(const std::vector<int> &states);
 
     // Every block's state is known, or none is wanted.
     bool isSettled() const;
@@ -100,7 +100,8 @@ private:
     void runSlice();
     void beginsOtherwise(QTextBlock block);
     HtmlScanner::State startState(const QTextBlock &block) const;
-    static HtmlScanner::State goOn(int previousState, bool continuesLine);
+    static HtmlScanner::State storedState(int userState);
+    static HtmlScanner::State goOn(const HtmlScanner::State &previous, bool continuesLine);
     HtmlScanner::State scanBlock(const QTextBlock &block, HtmlScanner::State start);
     void clearColours();
 

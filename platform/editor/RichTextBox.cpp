@@ -540,7 +540,7 @@ bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool or
     // so that no slices go through it all once it is in. That thread lets go
     // of the text as soon as it is done, so that the load can give back its
     // pages.
-    std::future<std::vector<HtmlScanner::State>> states;
+    std::future<std::vector<int>> states;
     if (stepwise && text.size() > StepwiseLength && m_highlighter->isEnabled()) {
         try {
             states = std::async(std::launch::async,

@@ -1,4 +1,5 @@
-#include "platform/editor/HtmlScanner.h"
+#include "platform/syntax/HtmlScanner.h"
+#include "platform/syntax/PackedState.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -11,7 +12,7 @@ using Kind = HtmlScanner::Kind;
 
 // One letter for each kind, in the order of the enumeration: a row's mask
 // gives each character of its snippet the letter of the kind it must get.
-constexpr char Letters[] = ".tnvcdexilpua9skr";
+constexpr char Letters[] = ".tnvcdexlpua9skr";
 static_assert(sizeof(Letters) - 1 == HtmlScanner::KindCount);
 
 QString maskOf(const std::vector<Kind> &kinds, qsizetype from = 0, qsizetype to = -1)
@@ -65,6 +66,27 @@ HtmlScanner::State scanned(QStringView text, HtmlScanner::State state, bool sepa
 
 } // namespace
 
+// A state that differs prints where it is.
+char *toString(const HtmlScanner::State &state)
+{
+    QString text = QStringLiteral("mode %1 step %2 element %3 attribute %4 name %5/%6 end %7/%8")
+                       .arg(state.mode)
+                       .arg(state.step)
+                       .arg(state.element)
+                       .arg(state.attribute)
+                       .arg(state.nameFirst)
+                       .arg(state.nameLength)
+                       .arg(state.textEnd)
+                       .arg(state.textEndMatched);
+    text += QStringLiteral(" script %1/%2/%3 depth %4")
+                .arg(state.script.mode)
+                .arg(state.script.step)
+                .arg(state.script.regexAllowed)
+                .arg(state.script.depth);
+    text += QStringLiteral(" css %1/%2 groups %3").arg(state.css.mode).arg(state.css.step).arg(state.css.groups);
+    return qstrdup(qPrintable(text));
+}
+
 class tst_HtmlScanner : public QObject
 {
     Q_OBJECT
@@ -79,6 +101,8 @@ private slots:
     void separatorAsCharacter();
     void lineBreakBetweenPieces();
     void statesStayPositive();
+    void linesAsPieces_data() { kinds_data(); }
+    void linesAsPieces();
     void endStateOfEveryPiece_data() { kinds_data(); }
     void endStateOfEveryPiece();
     void endStateOfRandomCuts_data();
@@ -92,7 +116,7 @@ void tst_HtmlScanner::kinds_data()
     // A script's type must be read whole: cut inside it, it counts as script.
     QTest::addColumn<bool>("typeAttribute");
     // . plain  t tag  n attribute name  v attribute value  c comment  d doctype
-    // e character reference  x CDATA  i processing instruction  l selector
+    // e character reference  x CDATA  l selector
     // p property  u value  a at-rule  9 number  s string  k keyword  r regex
     const auto row = [](const char *name, const char *text, const char *mask, bool type = false) {
         QTest::newRow(name) << QString::fromUtf8(text) << QString::fromLatin1(mask) << type;
@@ -106,7 +130,51 @@ void tst_HtmlScanner::kinds_data()
     row("doctype", "<!DOCTYPE html>\n<html>", "ddddddddddddddd.tttttt");
     row("character references", "a &amp; &#65; &#x41; & b", "..eeeee.eeeee.eeeeee....");
     row("CDATA", "<![CDATA[ <b> ]]>x", "xxxxxxxxxxxxxxxxx.");
-    row("processing instruction", "<?xml version=\"1.0\"?>x", "iiiiiiiiiiiiiiiiiiiii.");
+    // The standard reads these as comments: a processing instruction, a
+    // declaration other than the doctype, an end tag with no name.
+    row("processing instruction", "<?xml version=\"1.0\"?>x", "ccccccccccccccccccccc.");
+    row("PHP", "<?php echo 1; ?><b>", "ccccccccccccccccttt");
+    row("declaration", "<!ELEMENT br EMPTY>x", "ccccccccccccccccccc.");
+    row("end tag with no name", "</ >x</3>", "cccc.cccc");
+    row("nothing at all", "</>x", "ttt.");
+    // A comment ends at "<!-->", "<!--->" and "--!>" too.
+    row("comment closed at once", "<!-->x", "ccccc.");
+    row("comment closed at once after a dash", "<!--->x", "cccccc.");
+    row("comment closed with --!>", "<!-- a --!>x<!-- b --!x -->y", "ccccccccccc.ccccccccccccccc.");
+    row("comment with dashes inside", "<!-- a - b -- c --->x", "cccccccccccccccccccc.");
+    // RCDATA: only character references are more than text; RAWTEXT and
+    // PLAINTEXT: nothing is.
+    row("title", "<title>a <b> &amp; <!-- c --></title>x", "ttttttt......eeeee...........tttttttt.");
+    row("textarea", "<TEXTAREA><p>x</textarea >x", "tttttttttt....tttttttttt.t.");
+    row("xmp", "<xmp><b>&amp;</b></xmp>", "ttttt............tttttt");
+    row("iframe", "<iframe src=x><b>x</b></iframe>", "ttttttt.nnn.vt........ttttttttt");
+    row("noembed", "<noembed><!-- x --></noembed>", "ttttttttt..........tttttttttt");
+    row("noframes", "<noframes><i>x</i></noframes>", "tttttttttt........ttttttttttt");
+    row("plaintext", "<plaintext><b>x</b></plaintext>", "ttttttttttt....................");
+    row("an end tag that is not the element's", "<title></b></titles></title>", "ttttttt.............tttttttt");
+    // Character references as the standard takes them: legacy names without
+    // a semicolon, the longest name the text begins with, nothing that names
+    // nothing; in an attribute's value too, but for a legacy name before a
+    // letter, a digit or '='.
+    row("references without a semicolon", "&amp &#65 &#x41x &copy2", "eeee.eeee.eeeee..eeeee.");
+    row("references that name nothing", "&foo; &#; &#x; &", "................");
+    row("the longest name", "&notit; &notin;", "eeee....eeeeeee");
+    row("references in attribute values", "<a href=\"?a=1&amp;b&copy=2&copy;&not x\" title=&lt>",
+        "tt.nnnn.vvvvveeeeevvvvvvvveeeeeeeeeevvv.nnnnn.eeet");
+    // A script in "<!--" goes on past a "</script>" that a "<script>" in it
+    // opened, up to the one after its "-->".
+    row("script in <!-- -->", "<script><!--\nif (a) x = \"<script></script>\";\n--></script>y",
+        "tttttttt.....kk.........sssssssssssssssssss.....ttttttttt.");
+    row("script in <!-- --> ended in it", "<script><!-- x</script>y", "tttttttt......ttttttttt.");
+    row("script end tag must end its name", "<script>\"</scripts>\"</script >x", "ttttttttsssssssssssstttttttt.t.");
+    // Template literals nested deep, and many braces in a ${ }.
+    row("template literals four deep", "<script>`a${`b${`c${`d${1}`}`}`}` + 2;</script>",
+        "ttttttttssssssssssssssss9ssssssss...9.ttttttttt");
+    row("sixteen braces in ${ }", "<script>`${ {{{{{{{{{{{{{{{{ }}}}}}}}}}}}}}}} }` + 2;</script>",
+        "ttttttttsss...................................ss...9.ttttttttt");
+    // Signed numbers in CSS.
+    row("style: signed numbers", "<style>a { margin: -20px -1.5em +2px }</style><p style=\"top:-.5em\">",
+        "tttttttl...pppppp..99999.999999.9999..tttttttttt.nnnnn.vppp.99999vt");
     row("less-than in text", "a < b", ".....");
     row("script: keywords, string, comment, regex, division",
         "<script>var x = \"a\"; // c\nif (x) { y = /ab+c/gi.test(x) / 2; }</script>",
@@ -136,6 +204,8 @@ void tst_HtmlScanner::kinds_data()
         "tttttttaaaaaa.uuuuuu...l...p..u....tttttttt");
     row("unclosed comment to the end", "<!-- open", "ccccccccc");
     row("unclosed string to the end", "<script>\"abc", "ttttttttssss");
+    row("script: a keyword at the very end of a line", "<script>m = true\nreturn\n/a/.test(x)</script>",
+        "tttttttt....kkkk.kkkkkk.rrr........ttttttttt");
 }
 
 void tst_HtmlScanner::kinds()
@@ -211,20 +281,60 @@ void tst_HtmlScanner::lineBreakBetweenPieces()
     }
 }
 
-// Every state fits where a block keeps it, and none is -1, which means that
-// the block's state is not known.
+// Every state packs into an int that a block can keep: not negative, below
+// the bits the highlighter keeps for itself, and unpacked the state again;
+// equal states pack alike. Deep nesting is in the table, and comes back.
 void tst_HtmlScanner::statesStayPositive()
 {
-    const QString text = QStringLiteral("<style>@media x { a { b: \"c\\");
-    HtmlScanner::State state = HtmlScanner::Start;
-    std::vector<Kind> kinds(size_t(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        state = HtmlScanner::scan(QStringView(text).mid(i, 1), state, kinds.data() + i);
-        QVERIFY(state >= 0);
+    const QStringList texts{QStringLiteral("<style>@media x { a { b: \"c\\"),
+                            QStringLiteral("<script>`${`${`${ {{{{ x"),
+                            QStringLiteral("<script>`a${`b${`c${`d${`e${ {{{{{{{{{{{{{{{{{{ x"),
+                            QStringLiteral("<p style='a: b; /* c"),
+                            QStringLiteral("<scr"),
+                            QStringLiteral("<script><!--<script>x</scr"),
+                            QStringLiteral("<title>a</titl")};
+    for (const QString &text : texts) {
+        HtmlScanner::State state = HtmlScanner::Start;
+        std::vector<Kind> kinds(size_t(text.size()));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            state = HtmlScanner::scan(QStringView(text).mid(i, 1), state, kinds.data() + i);
+            const int packed = PackedState::pack(state);
+            QVERIFY(packed >= 0);
+            QVERIFY(packed < 1 << 30);
+            QCOMPARE(PackedState::unpack(packed), state);
+            QCOMPARE(PackedState::pack(HtmlScanner::State(state)), packed);
+        }
     }
-    const QString nested = QStringLiteral("<script>`${`${`${ {{{{ x");
-    state = HtmlScanner::scan(nested, HtmlScanner::Start, std::vector<Kind>(size_t(nested.size())).data());
-    QVERIFY(state >= 0);
+    QCOMPARE(PackedState::pack(HtmlScanner::Start), PackedState::pack(HtmlScanner::State()));
+}
+
+// Each line a piece of its own, as where each line is a block, with the
+// line break between them: the kinds are the same, a word at the end of a
+// line included.
+void tst_HtmlScanner::linesAsPieces()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, mask);
+    std::vector<Kind> kinds(size_t(text.size()), Kind::Plain);
+    HtmlScanner::State state = HtmlScanner::Start;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype to = end < 0 ? text.size() : end;
+        state = HtmlScanner::scan(QStringView(text).mid(from, to - from), state, kinds.data() + from);
+        if (end < 0)
+            break;
+        state = HtmlScanner::lineBreak(state);
+        from = end + 1;
+    }
+    QString expected = mask;
+    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i >= 0; i = text.indexOf(QLatin1Char('\n'), i + 1))
+        expected[i] = QLatin1Char('.');
+    QString found = maskOf(kinds);
+    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i >= 0; i = text.indexOf(QLatin1Char('\n'), i + 1))
+        found[i] = QLatin1Char('.');
+    QCOMPARE(found, expected);
+    QCOMPARE(state, scanInPieces(text, {}).state);
 }
 
 // The end state alone, whatever piece of a snippet it is asked for and
@@ -279,8 +389,12 @@ void tst_HtmlScanner::endStateOfRandomCuts_data()
     QTest::newRow("markup") << markup;
     QTest::newRow("script") << script;
     QTest::newRow("style") << style;
+    const QStringList elementText{
+        "<title>",  "</title>",  "<textarea>", "<xmp>", "</xmp>", "<plaintext>", "<script>", "</script>", "<!--", "-->",
+        "<script ", "</script ", "<",          "/",     "-",      ">",           "&amp;",    "&not",      "x",    "\n"};
     QTest::newRow("script types") << script2;
-    QTest::newRow("all of them") << markup + script + style + script2;
+    QTest::newRow("element text") << elementText;
+    QTest::newRow("all of them") << markup + script + style + script2 + elementText;
 }
 
 void tst_HtmlScanner::endStateOfRandomCuts()
