@@ -212,3 +212,11 @@ qsizetype ElementText::find(QStringView text, qsizetype from, Element element, q
     }
     return -1;
 }
+
+int ElementText::pendingEndTag(Element element, quint8 step, quint8 matched)
+{
+    const char *const name = nameOf(element);
+    if (!name || (step != EndTagName && step != EscapedEndTagName) || !spells(matched, name))
+        return 0;
+    return 2 + int(std::strlen(name));
+}

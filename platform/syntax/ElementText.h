@@ -38,4 +38,7 @@ public:
     // the reading on from piece to piece.
     static qsizetype find(QStringView text, qsizetype from, Element element, quint8 &step, quint8 &matched,
                           qsizetype *tagStart);
+    // The length of the end tag's "</name" that the reading has come to the
+    // end of, which only the next character can confirm; 0 if none.
+    static int pendingEndTag(Element element, quint8 step, quint8 matched);
 };

@@ -124,6 +124,7 @@ public:
             }
             markup(m_in.current());
         }
+        settleEnd();
         return m_s;
     }
 
@@ -180,6 +181,35 @@ private:
             return;
         default:
             return;
+        }
+    }
+
+    // What the text ends inside of is coloured as a line break after it
+    // would settle it, since a piece mostly ends with its line: a '<' is
+    // text, "</" and "<!" begin a bogus comment, the name of an element's
+    // end tag is the tag. Where a long line is cut, the token that the cut
+    // parts may come out otherwise than whole.
+    void settleEnd()
+    {
+        if constexpr (WithKinds) {
+            switch (m_s.mode) {
+            case TagOpen:
+                m_in.recolour(m_in.tokenStart, Kind::Plain);
+                break;
+            case EndTagOpen:
+            case MarkupOpen:
+            case CommentOpen:
+            case DoctypeOpen:
+            case CDataOpen:
+                m_in.recolour(m_in.tokenStart, Kind::Comment);
+                break;
+            case ElementTextMode:
+                if (const int tag = ElementText::pendingEndTag(Element(m_s.element), m_s.textEnd, m_s.textEndMatched))
+                    m_in.recolour(m_in.size() - tag, Kind::Tag);
+                break;
+            default:
+                break;
+            }
         }
     }
 

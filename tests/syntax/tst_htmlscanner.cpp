@@ -204,6 +204,11 @@ void tst_HtmlScanner::kinds_data()
         "tttttttaaaaaa.uuuuuu...l...p..u....tttttttt");
     row("unclosed comment to the end", "<!-- open", "ccccccccc");
     row("unclosed string to the end", "<script>\"abc", "ttttttttssss");
+    // What a line ends inside of is coloured as its line break settles it.
+    row("an end tag's name at the end of a line", "<title>x</title\n>y", "ttttttt.ttttttt.t.");
+    row("a '<' at the end of a line", "a <\nb", ".....");
+    row("\"</\" at the end of a line", "</\nx>y", "ccccc.");
+    row("\"<!\" at the end of a line", "<!\nx>y", "ccccc.");
     row("script: a keyword at the very end of a line", "<script>m = true\nreturn\n/a/.test(x)</script>",
         "tttttttt....kkkk.kkkkkk.rrr........ttttttttt");
 }
