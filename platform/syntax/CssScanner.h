@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <cstring>
+
 // Tells the kinds of the characters of a style sheet, or of the
 // declarations of a style attribute: selectors, at-rules, properties,
 // values, numbers, strings, comments. It knows nothing of the markup around
@@ -35,6 +37,8 @@ public:
         }
         bool operator!=(const State &other) const { return !(*this == other); }
     };
+
+    static_assert(sizeof(State) == 6);
 
     // Where a style element's sheet begins, and a style attribute's value.
     static State styleSheet() { return State(); }

@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <cstring>
 #include <vector>
 
 // Tells the kinds of an HTML source's characters, as the HTML standard's
@@ -56,6 +57,8 @@ public:
         }
         bool operator!=(const State &other) const { return !(*this == other); }
     };
+    static_assert(sizeof(State) == 8 + sizeof(ScriptScanner::State) + sizeof(CssScanner::State));
+
     // Where a page begins.
     static const State Start;
 

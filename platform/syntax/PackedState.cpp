@@ -149,18 +149,43 @@ Table &table()
     return table;
 }
 
+const ScriptScanner::State FreshScript;
+const CssScanner::State FreshStyle;
+
 Region regionOf(const State &state)
 {
-    if (state.script != ScriptScanner::State())
+    if (state.script != FreshScript)
         return WithScript;
-    if (state.css != CssScanner::State())
+    if (state.css != FreshStyle)
         return WithStyle;
     return MarkupOnly;
 }
 
 } // namespace
 
+namespace {
+
+// The last state packed on this thread, and what it packed to: the ends of
+// neighbouring blocks are mostly alike.
+struct LastPacked
+{
+    State state;
+    int packed = -1;
+};
+thread_local LastPacked last;
+
+} // namespace
+
 int PackedState::pack(const State &state)
+{
+    if (last.packed >= 0 && last.state == state)
+        return last.packed;
+    last.state = state;
+    last.packed = packCompact(state);
+    return last.packed;
+}
+
+int PackedState::packCompact(const State &state)
 {
     const Region region = regionOf(state);
     BitWriter bits;
@@ -175,6 +200,8 @@ int PackedState::pack(const State &state)
 
 State PackedState::unpack(int packed)
 {
+    if (packed == last.packed)
+        return last.state;
     if (packed & Interned)
         return table().state(packed & (Interned - 1));
     BitReader bits{unsigned(packed)};

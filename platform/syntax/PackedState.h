@@ -13,4 +13,7 @@ class PackedState
 public:
     static int pack(const HtmlScanner::State &state);
     static HtmlScanner::State unpack(int packed);
+
+private:
+    static int packCompact(const HtmlScanner::State &state);
 };

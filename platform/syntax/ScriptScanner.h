@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstring>
 
 // Tells the kinds of the characters of a script: keywords, strings and
 // template literals, numbers, comments, regular expressions. It knows
@@ -34,17 +35,17 @@ public:
         quint8 depth = 0;
         std::array<quint8, TemplateLevelsCounted> braces{};
 
-        bool operator==(const State &other) const
-        {
-            return mode == other.mode && step == other.step && regexAllowed == other.regexAllowed
-                && depth == other.depth && braces == other.braces;
-        }
+        // Every field is a byte, with no padding between them: equal
+        // states are equal bytes.
+        bool operator==(const State &other) const { return std::memcmp(this, &other, sizeof(State)) == 0; }
         bool operator!=(const State &other) const { return !(*this == other); }
     };
 
     // Gives each character of text its kind in kinds (as many as text has)
     // and returns the state after it. '\n' breaks lines, and so does U+2028
     // where separatorsBreakLines says so.
+    static_assert(sizeof(State) == 4 + TemplateLevelsCounted);
+
     static State scan(QStringView text, State state, SyntaxKind *kinds, bool separatorsBreakLines);
     // The state scan() would return, the kinds left untold: far quicker.
     static State endState(QStringView text, State state, bool separatorsBreakLines);
