@@ -645,6 +645,11 @@ HtmlScanner::State HtmlScanner::endState(QStringView text, State state, bool sep
 
 HtmlScanner::State HtmlScanner::lineBreak(State state)
 {
+    // Most lines end in text, in a comment or a doctype, which a line break
+    // leaves as they are.
+    if ((state.mode == Data || state.mode == BogusComment || state.mode == Doctype
+         || (state.mode == Comment && state.step == InComment)))
+        return state;
     Kind kind;
     return scan(u"\n", state, &kind);
 }
