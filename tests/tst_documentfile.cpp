@@ -318,7 +318,9 @@ void tst_DocumentFile::loadRefusesWhatIsNoFile_data()
     QTest::newRow("endless device") << "/dev/zero" << QString();
     QTest::newRow("empty device") << "/dev/null" << QString();
     QTest::newRow("missing") << "missing" << qt_error_string(ENOENT);
-    QTest::newRow("too large") << "large" << qt_error_string(EFBIG);
+    // The refusal names the limit, which the system's own words do not.
+    QTest::newRow("too large") << "large"
+                               << QStringLiteral("File too large: the largest file that can be opened is 256 MB");
 }
 
 void tst_DocumentFile::loadRefusesWhatIsNoFile()

@@ -24,6 +24,14 @@ QString notARegularFile()
     return QCoreApplication::translate("TextFile", "Not a regular file");
 }
 
+// The system's own words for it would leave the user guessing how large a
+// file may be.
+QString tooLarge()
+{
+    return QCoreApplication::translate("TextFile", "File too large: the largest file that can be opened is %1 MB")
+        .arg(TextFile::MaximumSize / (1024 * 1024));
+}
+
 class Descriptor
 {
 public:
@@ -65,7 +73,7 @@ FileResult read(const QString &path, QByteArray *bytes)
     if (!S_ISREG(status.st_mode))
         return {false, notARegularFile()};
     if (status.st_size > MaximumSize)
-        return {false, systemError(EFBIG)};
+        return {false, tooLarge()};
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
 
     // The size is only a hint: a file can grow while it is read, and some
@@ -76,7 +84,7 @@ FileResult read(const QString &path, QByteArray *bytes)
     PageAdvice::preferHugePages(content.data(), content.capacity());
     for (;;) {
         if (content.size() > MaximumSize)
-            return {false, systemError(EFBIG)};
+            return {false, tooLarge()};
         const qsizetype at = content.size();
         content.resize(at + Chunk);
         const ssize_t count = ::read(file.get(), content.data() + at, Chunk);
