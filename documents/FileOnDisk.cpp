@@ -9,6 +9,7 @@
 #include "platform/hosts/MessageHost.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -30,6 +31,11 @@ QString fileName(const QString &path)
     return QFileInfo(path).fileName();
 }
 
+// How long a changed file must stay as it is before the user hears of it:
+// a program that writes a line every tenth of a second gets one question,
+// once it stops, not one for every line.
+constexpr qint64 QuietMs = 500;
+
 } // namespace
 
 FileOnDisk::FileOnDisk(frmDocument *document)
@@ -38,6 +44,8 @@ FileOnDisk::FileOnDisk(frmDocument *document)
     , m_watcher(&PathWatcher::instance())
 {
     setObjectName(QStringLiteral("fileOnDisk"));
+    m_quiet.setSingleShot(true);
+    connect(&m_quiet, &QTimer::timeout, this, &FileOnDisk::lookSoon);
     connect(m_watcher, &PathWatcher::changed, this, [this](const QString &file) {
         if (file == m_path)
             lookSoon();
@@ -144,6 +152,10 @@ void FileOnDisk::look()
     const FileStamp now = FileStamp::of(m_path);
     if (now == m_seen)
         return;
+    if (const qint64 wait = untilQuiet(now); wait > 0) {
+        m_quiet.start(int(wait));
+        return;
+    }
     m_seen = now;
 
     const QPointer<FileOnDisk> self(this);
@@ -170,6 +182,24 @@ void FileOnDisk::look()
     }
     if (self)
         m_looking = false;
+}
+
+// The milliseconds still to wait before the file counts as quiet: it must
+// have looked as it does now for a while, by its own time of change or, where
+// that tells nothing (a file that is gone, a clock that differs), as seen
+// from here.
+qint64 FileOnDisk::untilQuiet(const FileStamp &now)
+{
+    if (now != m_settling || !m_settlingSince.isValid()) {
+        m_settling = now;
+        m_settlingSince.start();
+    }
+    qint64 quiet = m_settlingSince.elapsed();
+    if (now.exists) {
+        const qint64 sinceWritten = (QDateTime::currentMSecsSinceEpoch() * 1000000 - now.modified) / 1000000;
+        quiet = qMax(quiet, sinceWritten);
+    }
+    return QuietMs - quiet;
 }
 
 // Told in the window the user is at, and never halfway through something

@@ -2,8 +2,10 @@
 
 #include "platform/files/FileStamp.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class DiskNote;
 class DocumentParent;
@@ -16,7 +18,8 @@ class frmDocument;
 // as the document's window is the active one: an unchanged text is reloaded
 // with a note, an edited one is reloaded only if the user says so, and a text
 // whose file is gone stays, marked as changed. Nor is a file overwritten that
-// changed since then without asking.
+// changed since then without asking. A file that another program is still
+// writing is told of once, when it has been quiet for a moment.
 class FileOnDisk : public QObject
 {
     Q_OBJECT
@@ -41,6 +44,7 @@ private:
     void bind(const QString &path, const FileStamp &stamp);
     void lookSoon();
     void look();
+    qint64 untilQuiet(const FileStamp &now);
     bool windowIsActive() const;
     void reload(const FileStamp &before, bool unasked);
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,6 +55,10 @@ private:
     QString m_path;
     FileStamp m_stamp; // as last loaded or saved
     FileStamp m_seen;  // as last told about, or agreed to overwrite
+    // The file as last found changed, and since when it has looked so.
+    FileStamp m_settling;
+    QElapsedTimer m_settlingSince;
+    QTimer m_quiet;
     bool m_looking = false;
     bool m_lookQueued = false;
 };

@@ -27,6 +27,8 @@ private slots:
     void toldWhenWindowIsNextActive();
     void activeWindowToldAtOnceAndWatchLasts_data();
     void activeWindowToldAtOnceAndWatchLasts();
+    void fileStillBeingWrittenAsksOnce_data();
+    void fileStillBeingWrittenAsksOnce();
     void fileWrittenAgainAfterDeletionIsSeen();
     void toldWhenMainWindowComesBack();
     void reloadKeepsCaretAndScroll();
@@ -246,6 +248,38 @@ void tst_ExternalChanges::activeWindowToldAtOnceAndWatchLasts()
         QVERIFY(!isModified(document));
     }
     QCOMPARE(m_messages->shown.size(), 0);
+}
+
+void tst_ExternalChanges::fileStillBeingWrittenAsksOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("written in place") << "write";
+    QTest::newRow("replaced") << "replace";
+}
+
+// A program that writes a line every tenth of a second, as a log does: while
+// it goes on, nothing is asked; once it has stopped, one question.
+void tst_ExternalChanges::fileStillBeingWrittenAsksOnce()
+{
+    QFETCH(QString, how);
+    QPointer<frmDocument> document = open(path());
+    QVERIFY(document);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    m_messages->answers = {QMessageBox::No, QMessageBox::No, QMessageBox::No};
+
+    QByteArray log = loaded;
+    for (int line = 1; line <= 20; ++line) {
+        log += "<p>line " + QByteArray::number(line) + "</p>\n";
+        change(path(), how, log);
+        QTest::qWait(100);
+        QVERIFY2(m_messages->shown.isEmpty(), qPrintable(QStringLiteral("asked after %1 lines").arg(line)));
+    }
+    QTRY_COMPARE(m_messages->shown.size(), 1);
+    QVERIFY(m_messages->shown.first().text.contains("changed by another program"));
+    QTest::qWait(1000);
+    QCOMPARE(m_messages->shown.size(), 1);
+    QCOMPARE(document->rtfText->toPlainText(), typed + QString::fromUtf8(loaded));
+    QVERIFY(isModified(document));
 }
 
 // Once the file is gone there is nothing of it to watch; its folder tells
