@@ -101,7 +101,14 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::Form_Unload()
 {
-    Placement::store(this);
+    // The exit goes on either way; the user hears once why the next start
+    // will not find the window where it was.
+    if (!Placement::store(this))
+        MessageHost::current().ask(this, QMessageBox::Warning,
+                                   tr("The settings could not be stored in %1: the next start will not remember "
+                                      "where the window was.")
+                                       .arg(Placement::storeFile()),
+                                   QMessageBox::Ok, QMessageBox::Ok);
     m_mdiArea->closeAllSubWindows();
 }
 

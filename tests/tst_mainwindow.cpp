@@ -252,7 +252,11 @@ void tst_MainWindow::brokenSettingsFileDoesNotStopExit()
     QCOMPARE(captions(main), QStringList{"Document 1"});
     main->showNormal();
     QCOMPARE(main->frameGeometry().size(), Twips::sizeToPixels(6500, 6500));
+    // A damaged file is written anew; a store that cannot be written is lost,
+    // and the user hears so once.
+    ScriptedMessages messages;
     QVERIFY(exitProgram(main));
+    QCOMPARE(messages.shown.size(), damage == "garbage" ? 0 : 1);
 }
 
 void tst_MainWindow::numbersAreNotReused()

@@ -1,6 +1,7 @@
 #include "FaultFixture.h"
 #include "ForkedChild.h"
 #include "ScratchMount.h"
+#include "ScriptedHosts.h"
 #include "TestSupport.h"
 #include "platform/forms/AppInfo.h"
 #include "platform/forms/Placement.h"
@@ -148,6 +149,7 @@ void tst_SettingsFaults::unwritableStoreDoesNotStopTheExit_data()
 {
     QTest::addColumn<QString>("kind");
 
+    QTest::newRow("sound, for comparison") << "sound";
     QTest::newRow("a folder in its place") << "folder in its place";
     QTest::newRow("a file in the folder's place") << "file in the folder's place";
     QTest::newRow("a FIFO in its place") << "fifo";
@@ -165,25 +167,38 @@ void tst_SettingsFaults::unwritableStoreDoesNotStopTheExit()
         QVERIFY(writeFile(store(), "[Settings]\nMainLeft=2000\n"));
         if (!m_mount->makeReadOnly())
             QSKIP(qPrintable("the tmpfs cannot be made read-only: " + m_mount->error()));
-    } else {
+    } else if (kind != "sound") {
         damage(kind, "MainLeft=5");
     }
     const QStringList before = listing(QFileInfo(folder()).path());
 
+    // The user is told once that the placement is lost, naming the store.
     ForkedChild child([](ForkedChild &self) {
+        ScriptedMessages messages;
         auto *main = new frmMain;
         main->Form_Load();
         main->show();
         const bool closed = main->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        self.send({closed ? QStringLiteral("closed") : QStringLiteral("still open"),
-                   QString::number(QApplication::topLevelWidgets().size())});
+        QStringList report{closed ? QStringLiteral("closed") : QStringLiteral("still open"),
+                           QString::number(QApplication::topLevelWidgets().size())};
+        for (const ScriptedMessages::Shown &shown : std::as_const(messages.shown))
+            report << QString::number(int(shown.icon)) + QLatin1Char(' ') + shown.text;
+        self.send(report);
     });
     const std::optional<QStringList> seen = child.receive();
     if (!seen)
         QFAIL(qPrintable(child.howItEnded()));
-    QCOMPARE(*seen, (QStringList{"closed", "0"}));
+    QCOMPARE(seen->mid(0, 2), (QStringList{"closed", "0"}));
     QCOMPARE(child.wait(), 0);
+    if (kind == "sound") {
+        QCOMPARE(seen->size(), 2);
+        QVERIFY(QFileInfo(store()).isFile());
+        return;
+    }
+    QCOMPARE(seen->size(), 3);
+    QVERIFY2(seen->at(2).startsWith(QString::number(int(QMessageBox::Warning)) + " "), qPrintable(seen->at(2)));
+    QVERIFY2(seen->at(2).contains(store()), qPrintable(seen->at(2)));
     QCOMPARE(listing(QFileInfo(folder()).path()), before);
 }
 

@@ -24,9 +24,7 @@ QSettings settingsStore()
 // it cannot be asked without reading.
 bool storeIsUsable()
 {
-    const QString title = AppInfo::Title();
-    const QFileInfo file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + title + u'/'
-                         + title + QLatin1String(".conf"));
+    const QFileInfo file(Placement::storeFile());
     return file.isFile() || !file.exists();
 }
 
@@ -101,6 +99,13 @@ private:
 
 namespace Placement {
 
+QString storeFile()
+{
+    const QString title = AppInfo::Title();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + title + u'/' + title
+        + QLatin1String(".conf");
+}
+
 void restore(QWidget *window)
 {
     QSettings settings = storeIsUsable() ? settingsStore() : QSettings(QString(), QSettings::IniFormat);
@@ -117,10 +122,12 @@ void restore(QWidget *window)
     new OuterSizeKeeper(window, QSize(outerWidth, outerHeight));
 }
 
-void store(const QWidget *window)
+bool store(const QWidget *window)
 {
-    if (window->isMinimized() || !storeIsUsable())
-        return;
+    if (window->isMinimized())
+        return true;
+    if (!storeIsUsable())
+        return false;
     const QRect frame = window->frameGeometry();
     QSettings settings = settingsStore();
     settings.beginGroup(QStringLiteral("Settings"));
@@ -131,6 +138,7 @@ void store(const QWidget *window)
     // A store that cannot be written (a read-only or damaged file) only costs
     // the placement; the exit goes on.
     settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 } // namespace Placement

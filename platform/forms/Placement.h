@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 // The main window's placement in the per-user settings store: four values in
@@ -7,6 +9,9 @@ class QWidget;
 namespace Placement {
 
 void restore(QWidget *window);
-void store(const QWidget *window);
+// False when the store could not be written, which costs the placement.
+bool store(const QWidget *window);
+// The file the store is kept in.
+QString storeFile();
 
 } // namespace Placement
