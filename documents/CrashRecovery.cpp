@@ -6,6 +6,7 @@
 #include "documents/RecoveryPrompt.h"
 #include "documents/frmDocument.h"
 #include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
 #include "platform/hosts/MessageHost.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRandomGenerator>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <algorithm>
@@ -40,6 +43,51 @@ bool isModified(const frmDocument *document)
 qint64 now()
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+// A text this short is kept at once when it first has changes, before its
+// first edit goes into the journal; a longer one is written on the writer's
+// thread like any snapshot.
+constexpr qint64 KeptAtOnce = 1 << 16;
+
+// One edit as the journal keeps it: in the text as saved, lines separated by
+// '\n', with no cuts between the pieces of a long line.
+struct JournalEdit
+{
+    qint64 position = 0;
+    qint64 removed = 0;
+    QString added;
+    qint64 lengthAfter = 0;
+};
+
+// The edit that the document reported as contentsChange(position, removed,
+// added), which the model has taken in by now, in the terms of the text. The
+// document's positions count the cuts, and a block's mark (which says
+// whether the break before it is a cut) changes with its format: an edit
+// that begins at a block's start reaches back over the break before it. The
+// document reports some edits larger than they were, never smaller, and
+// what it removed is no longer there to count: that comes from the lengths.
+// False when the edit does not fit the text as the journal last left it.
+bool journalEdit(const TextModel *model, int position, int added, qint64 lengthBefore, JournalEdit *edit)
+{
+    const int end = model->endPosition();
+    int from = qBound(0, position, end);
+    if (from > 0 && model->document()->findBlock(from).position() == from)
+        --from;
+    const int to = qBound(from, position + added, end);
+    edit->position = model->textOffset(from);
+    edit->added = model->text(from, to);
+    edit->lengthAfter = model->textLength();
+    edit->removed = lengthBefore - edit->lengthAfter + edit->added.size();
+    return edit->removed >= 0 && edit->position + edit->removed <= lengthBefore;
+}
+
+quint64 newToken()
+{
+    quint64 token = 0;
+    while (token == 0)
+        token = QRandomGenerator::global()->generate64();
+    return token;
 }
 
 } // namespace
@@ -76,11 +124,14 @@ CrashRecovery::CrashRecovery(DocumentParent *main, const QString &root)
 {
     setObjectName(QStringLiteral("CrashRecovery"));
     m_writer.setMaxThreadCount(1);
+    m_syncer.setMaxThreadCount(1);
+    m_clock.start();
 }
 
 CrashRecovery::~CrashRecovery()
 {
     m_writer.waitForDone();
+    m_syncer.waitForDone();
 }
 
 void CrashRecovery::watch(frmDocument *document)
@@ -92,7 +143,16 @@ void CrashRecovery::watch(frmDocument *document)
     watched.timer->setSingleShot(true);
     connect(watched.timer, &QTimer::timeout, this, [this, id] { due(id); });
 
+    watched.syncTimer = new QTimer(this);
+    watched.syncTimer->setSingleShot(true);
+    connect(watched.syncTimer, &QTimer::timeout, this, [this, id] { journalDue(id); });
+    watched.textLength = document->rtfText->model()->textLength();
+
     QTextDocument *text = document->rtfText->document();
+    // Every edit, for the journal. The model has heard of it by now: it was
+    // connected first.
+    connect(text, &QTextDocument::contentsChange, this,
+            [this, id](int position, int removed, int added) { edited(id, position, removed, added); });
     connect(text, &QTextDocument::contentsChanged, this, [this, id] { changed(id); });
     connect(text, &QTextDocument::modificationChanged, this, [this, id](bool modified) {
         if (modified) {
@@ -110,9 +170,87 @@ void CrashRecovery::watch(frmDocument *document)
     connect(document, &QObject::destroyed, this, [this, id] {
         forget(id);
         delete m_documents.value(id).timer;
+        delete m_documents.value(id).syncTimer;
         m_documents.remove(id);
     });
     noteDisk(id);
+}
+
+// Called for every edit, before anything else hears of it but the model: the
+// edit is in the system before the next key is read.
+void CrashRecovery::edited(int id, int position, int removed, int added)
+{
+    Q_UNUSED(removed);
+    const auto it = m_documents.find(id);
+    if (it == m_documents.end() || m_failed)
+        return;
+    RichTextBox *box = it->document->rtfText;
+    const qint64 lengthBefore = it->textLength;
+    if (!it->journal || it->paused || box->isLoading()) {
+        it->textLength = box->model()->textLength();
+        if (it->journal)
+            pauseJournal(*it);
+        return;
+    }
+    JournalEdit edit;
+    if (!journalEdit(box->model(), position, added, lengthBefore, &edit)) {
+        it->textLength = edit.lengthAfter;
+        pauseJournal(*it);
+        return;
+    }
+    it->textLength = edit.lengthAfter;
+    if (!it->journal->append(it->edits + 1, edit.position, edit.removed, edit.lengthAfter, edit.added)) {
+        pauseJournal(*it);
+        return;
+    }
+    ++it->edits;
+    it->lastAppend = m_clock.elapsed();
+    if (it->firstUnsynced == 0)
+        it->firstUnsynced = qMax<qint64>(1, it->lastAppend);
+    if (!it->syncing && !it->syncTimer->isActive())
+        it->syncTimer->start(m_timing.syncPause);
+}
+
+// The edits from now on are the next snapshot's, which is taken at once.
+void CrashRecovery::pauseJournal(Watched &watched)
+{
+    if (!watched.paused) {
+        watched.paused = true;
+        if (!watched.writing)
+            watched.timer->start(0);
+    }
+    ++watched.edits;
+}
+
+void CrashRecovery::journalDue(int id)
+{
+    const auto it = m_documents.find(id);
+    if (it == m_documents.end() || m_failed || !it->journal || it->firstUnsynced == 0 || it->syncing)
+        return;
+    const qint64 at = m_clock.elapsed();
+    const qint64 pause = it->lastAppend + m_timing.syncPause - at;
+    const qint64 longest = it->firstUnsynced + m_timing.syncLongest - at;
+    if (pause > 0 && longest > 0) {
+        it->syncTimer->start(int(qMin(pause, longest)));
+        return;
+    }
+    it->syncing = true;
+    it->firstUnsynced = 0;
+    m_syncer.start([this, id, journal = it->journal] {
+        journal->sync();
+        QMetaObject::invokeMethod(
+            this, [this, id] { syncDone(id); }, Qt::QueuedConnection);
+    });
+}
+
+void CrashRecovery::syncDone(int id)
+{
+    const auto it = m_documents.find(id);
+    if (it == m_documents.end())
+        return;
+    it->syncing = false;
+    if (it->firstUnsynced != 0)
+        journalDue(id);
 }
 
 // Called for every keystroke: it only notes the time and, if none is
@@ -127,7 +265,10 @@ void CrashRecovery::changed(int id)
     it->lastChange = now();
     if (it->firstChange == 0)
         it->firstChange = it->lastChange;
-    if (!it->writing && !it->timer->isActive())
+    // Until a snapshot is there for them, edits have nothing to go on top of.
+    if (!it->writing && (!it->journal || it->paused))
+        it->timer->start(0);
+    else if (!it->writing && !it->timer->isActive())
         it->timer->start(m_timing.quiet);
 }
 
@@ -139,6 +280,10 @@ void CrashRecovery::due(int id)
     // A file coming in is no text to keep yet.
     if (it->document->rtfText->isLoading()) {
         it->timer->start(m_timing.quiet);
+        return;
+    }
+    if (!it->journal || it->paused) {
+        snapshot(id);
         return;
     }
     qint64 at = std::min(it->lastChange + m_timing.quiet, it->firstChange + m_timing.longest);
@@ -177,7 +322,7 @@ void CrashRecovery::snapshot(int id)
         write(id, kept);
         return;
     }
-    m_grabs.insert(id, Grab{it->document->rtfText->document()->revision(), 0, {}});
+    m_grabs.insert(id, Grab{it->document->rtfText->document()->revision(), it->edits, 0, {}});
     grab(id);
 }
 
@@ -194,7 +339,8 @@ void CrashRecovery::grab(int id)
     if (it == m_documents.end() || taking == m_grabs.end())
         return;
     RichTextBox *box = it->document->rtfText;
-    if (box->document()->revision() != taking->revision || !isModified(it->document) || m_failed) {
+    if (box->document()->revision() != taking->revision || it->edits != taking->edits || !isModified(it->document)
+        || m_failed) {
         m_grabs.erase(taking);
         it->writing = false;
         if (isModified(it->document) && !m_failed)
@@ -231,15 +377,49 @@ void CrashRecovery::write(int id, const TextSnapshot &text)
     header.changed = QDateTime::fromMSecsSinceEpoch(it->lastChange ? it->lastChange : now());
     header.diskSize = it->diskSize;
     header.diskModified = it->diskModified;
-    const QString file = m_store.entryPath(id);
 
-    // Encoding and writing the text, the slow part, happen on the writer's
-    // thread.
+    // The edits after this text go into the journal from now on: a journal
+    // of its own for the first snapshot, which is in place before the entry
+    // and holds nothing the entry does not; otherwise the one there is, until
+    // this snapshot is in place and the edits it holds can go.
+    const bool first = !it->journal;
+    if (first) {
+        it->token = newToken();
+        FileResult made;
+        it->journal = RecoveryJournal::create(m_store.folder(), RecoveryStore::journalName(id), it->token, nullptr, 0,
+                                              &made);
+        if (!made.ok) {
+            it->writing = false;
+            stop(made.error);
+            return;
+        }
+        it->keptFrom = -1;
+    } else {
+        it->keptFrom = it->journal->size();
+    }
+    it->paused = false;
+    it->textLength = document->rtfText->model()->textLength();
+    header.journal = it->token;
+    header.journalBase = it->edits;
+    header.textLength = it->textLength;
+
     it->stored = true;
     it->firstChange = 0;
     it->lastSnapshot = now();
-    m_writer.start([this, id, file, header, text] {
-        const FileResult result = RecoveryStore::write(file, header, text);
+    // A short text's first snapshot is in place before the next key is read,
+    // and made durable afterwards.
+    if (first && it->textLength <= KeptAtOnce) {
+        const FileResult result = m_store.write(id, header, text, false);
+        if (result.ok)
+            m_writer.start([this, id] { m_store.sync(id); });
+        QMetaObject::invokeMethod(
+            this, [this, id, result] { snapshotDone(id, result); }, Qt::QueuedConnection);
+        return;
+    }
+    // Encoding and writing the text, the slow part, happen on the writer's
+    // thread.
+    m_writer.start([this, id, header, text] {
+        const FileResult result = m_store.write(id, header, text);
         QMetaObject::invokeMethod(
             this, [this, id, result] { snapshotDone(id, result); }, Qt::QueuedConnection);
     });
@@ -256,10 +436,32 @@ void CrashRecovery::snapshotDone(int id, const FileResult &result)
         return;
     }
     // Saved or undone meanwhile: the entry went right after it was written.
-    if (!it->stored)
+    // Changes made since then want a snapshot of their own.
+    if (!it->stored) {
+        if (it->firstChange != 0 && isModified(it->document))
+            due(id);
         return;
+    }
+    // The journal starts again after the text now in place. Until the new
+    // one is renamed over the old, the old one serves: the edits this text
+    // holds already are passed over.
+    if (it->keptFrom >= 0 && it->journal) {
+        FileResult made;
+        auto journal = RecoveryJournal::create(m_store.folder(), RecoveryStore::journalName(id), it->token,
+                                               it->journal.get(), it->keptFrom, &made);
+        if (made.ok) {
+            if (journal->size() > RecoveryJournal::HeaderSize && it->firstUnsynced == 0) {
+                it->firstUnsynced = qMax<qint64>(1, m_clock.elapsed());
+                it->lastAppend = it->firstUnsynced;
+                if (!it->syncing)
+                    it->syncTimer->start(m_timing.syncPause);
+            }
+            it->journal = std::move(journal);
+        }
+    }
+    it->keptFrom = -1;
     emit written(it->document);
-    if (it->again)
+    if (it->again || it->paused)
         snapshot(id);
     else if (it->firstChange != 0)
         due(id);
@@ -275,10 +477,20 @@ void CrashRecovery::forget(int id)
     it->again = false;
     if (m_grabs.remove(id))
         it->writing = false;
+    // Only this thread writes the journal; it goes at once, before anything
+    // can make another under its name.
+    if (it->journal) {
+        it->journal.reset();
+        m_store.removeJournal(id);
+    }
+    it->syncTimer->stop();
+    it->firstUnsynced = 0;
+    it->paused = false;
+    it->keptFrom = -1;
+    it->token = 0;
     if (it->stored) {
         it->stored = false;
-        const QString file = m_store.entryPath(id);
-        m_writer.start([file] { RecoveryStore::remove(file); });
+        m_writer.start([this, id] { m_store.remove(id); });
     }
 }
 
@@ -301,8 +513,14 @@ void CrashRecovery::stop(const QString &reason)
     if (m_failed)
         return;
     m_failed = true;
-    for (const Watched &watched : std::as_const(m_documents))
+    // What is on disk stays for the next start, as far as it goes.
+    for (Watched &watched : m_documents) {
         watched.timer->stop();
+        watched.syncTimer->stop();
+        if (watched.journal && !watched.syncing)
+            m_syncer.start([journal = watched.journal] { journal->sync(); });
+        watched.journal.reset();
+    }
     emit failed(reason);
     MessageHost::current().ask(m_main->parentWindow(), QMessageBox::Warning,
                                tr("Documents with unsaved changes can no longer be kept for recovery after a "
@@ -346,6 +564,7 @@ void CrashRecovery::offer()
     const RecoveryPrompt::Answer answer = RecoveryPrompt::current().ask(m_main->parentWindow(), items);
 
     QStringList unreadable;
+    QStringList partly;
     for (int index = 0; index < entries.size(); ++index) {
         const RecoveryEntry &entry = entries.at(index);
         if (!answer.chosen.contains(index)) {
@@ -354,13 +573,16 @@ void CrashRecovery::offer()
             continue;
         }
         QString text;
-        const FileResult read = RecoveryStore::readText(entry, &text);
+        RecoveryJournal::Replay replay;
+        const FileResult read = RecoveryStore::readText(entry, &text, &replay);
         if (!read.ok) {
             m_store.setAside(entry.file, read.error);
             unreadable << entry.header.caption;
             continue;
         }
-        if (!restore(entry, text))
+        if (replay.ending == RecoveryJournal::Replay::Ending::Damaged)
+            partly << entry.header.caption;
+        if (!restore(entry, text, replay))
             break;
     }
     if (!unreadable.isEmpty())
@@ -368,11 +590,19 @@ void CrashRecovery::offer()
                                    tr("These documents could not be read back and were set aside in %1:\n%2")
                                        .arg(m_store.damagedFolder(), unreadable.join(QLatin1Char('\n'))),
                                    QMessageBox::Ok, QMessageBox::Ok);
+    if (!partly.isEmpty())
+        MessageHost::current().ask(
+            m_main->parentWindow(), QMessageBox::Warning,
+            tr("The last edits of these documents could not all be read back; they were opened as far as they "
+               "could be, and what could not be read was set aside in %1:\n%2")
+                .arg(m_store.damagedFolder(), partly.join(QLatin1Char('\n'))),
+            QMessageBox::Ok, QMessageBox::Ok);
 }
 
 // The document comes back in a new window, numbered as any new one is, with
 // its file's name and format, and with changes to save.
-frmDocument *CrashRecovery::restore(const RecoveryEntry &entry, const QString &text)
+frmDocument *CrashRecovery::restore(const RecoveryEntry &entry, const QString &text,
+                                    const RecoveryJournal::Replay &replay)
 {
     m_restoring = true;
     frmDocument *document = m_main->NewDocumentWindow();
@@ -400,13 +630,20 @@ frmDocument *CrashRecovery::restore(const RecoveryEntry &entry, const QString &t
     watched.diskSize = entry.header.diskSize;
     watched.diskModified = entry.header.diskModified;
     watched.lastChange = entry.header.changed.toMSecsSinceEpoch();
-    // The entry, as it stands, is the new document's: no need to write it
-    // again. Where it cannot be taken over, a fresh one is written.
-    if (m_store.adopt(entry, id).ok) {
+    // The entry and its journal, as they stand, are the new document's: no
+    // need to write them again. Where they cannot be taken over, or the entry
+    // has no journal, a fresh snapshot is taken.
+    std::shared_ptr<RecoveryJournal> journal;
+    if (m_store.adopt(entry, id, replay, &journal).ok) {
         watched.stored = true;
         watched.lastSnapshot = now();
-    } else {
-        changed(id);
+        if (journal) {
+            watched.journal = std::move(journal);
+            watched.token = entry.header.journal;
+            watched.edits = std::max(entry.header.journalBase, replay.last);
+        }
     }
+    if (!watched.journal)
+        changed(id);
     return document;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/RecoveryJournal.h"
 #include "platform/files/TextFile.h"
 #include "platform/files/TextSnapshot.h"
 
@@ -24,6 +25,12 @@ struct RecoveryHeader
     // there was none.
     qint64 diskSize = -1;
     qint64 diskModified = -1; // milliseconds since the epoch
+    // The journal of the edits made after the text was taken: the token it
+    // must bear (0 for none), the number of the last edit the text holds,
+    // and the text's length in UTF-16 units, which the first edit must meet.
+    quint64 journal = 0;
+    quint64 journalBase = 0;
+    qint64 textLength = -1;
 };
 
 struct RecoveryEntry
@@ -42,7 +49,13 @@ struct RecoveryEntry
 //
 // An entry is one file: a line with the text's size, a line of JSON that
 // describes the document, then the text in UTF-8. Written whole and renamed
-// into place, the text and what describes it always belong together.
+// into place, the text and what describes it always belong together. Beside
+// it, its journal (see RecoveryJournal) holds the edits made since.
+//
+// Nothing here follows a symbolic link: every folder below the state folder
+// must be a folder of the user's own, and files are made under names of
+// their own and renamed over the old ones, so that whatever another user
+// planted there is replaced, never written through.
 class RecoveryStore
 {
 public:
@@ -61,24 +74,38 @@ public:
     QString root() const { return m_root; }
     QString damagedFolder() const;
 
-    // Where the entry of this run's document with that number lives.
+    // Where the entry of this run's document with that number lives, and its
+    // journal; the names are in the folder that folder() holds open.
     QString entryPath(int id) const;
+    static QString entryName(int id);
+    static QString journalName(int id);
+    static QString journalOf(const QString &entryFile);
+    int folder() const;
 
-    // Both may run on any thread: they touch nothing but the file.
-    static FileResult write(const QString &file, const RecoveryHeader &header, const TextSnapshot &text);
+    // They may run on any thread: they touch nothing but the files. Written
+    // without durable, the entry is in place as soon as this returns, and
+    // sync() makes it durable later.
+    FileResult write(int id, const RecoveryHeader &header, const TextSnapshot &text, bool durable = true) const;
+    void sync(int id) const;
+    void remove(int id) const;
+    void removeJournal(int id) const;
+    // An entry as a run of the program would leave it, wherever file is.
     static FileResult write(const QString &file, const RecoveryHeader &header, const QString &text);
-    static void remove(const QString &file);
 
     // Entries that earlier runs left behind and that no running instance
     // holds; from now on they are this run's to settle, until it ends. An
     // entry that cannot be read is moved into the damaged folder, with a note
     // beside it, and its name goes to setAside.
     QList<RecoveryEntry> leftBehind(QStringList *setAside);
-    // The text of such an entry; false when it cannot be read.
-    static FileResult readText(const RecoveryEntry &entry, QString *text);
+    // The text of such an entry, with the edits of its journal on top as far
+    // as they are sound; false when the entry's own text cannot be read.
+    static FileResult readText(const RecoveryEntry &entry, QString *text, RecoveryJournal::Replay *replay = nullptr);
 
-    // Takes an entry into this run's folder as the entry of document id.
-    FileResult adopt(const RecoveryEntry &entry, int id);
+    // Takes an entry into this run's folder as the entry of document id, with
+    // its journal as far as replay found it sound, which goes on as the
+    // document's journal. A damaged journal is set aside first.
+    FileResult adopt(const RecoveryEntry &entry, int id, const RecoveryJournal::Replay &replay,
+                     std::shared_ptr<RecoveryJournal> *journal);
     void discard(const RecoveryEntry &entry);
     // Moves an entry into the damaged folder, with why in a note beside it.
     QString setAside(const QString &file, const QString &why);
@@ -88,11 +115,17 @@ private:
     {
         QString folder;
         std::unique_ptr<QLockFile> lock;
+        int fd = -1;
     };
-    static void release(Held &held);
+    void release(Held &held);
+    bool lock(Held &held);
     static FileResult readHeader(const QString &file, RecoveryEntry *entry);
+    static FileResult write(int folder, const QString &name, const RecoveryHeader &header, const TextSnapshot &text,
+                            bool durable);
+    QString moveAside(const QString &file, const QString &why);
 
     QString m_root;
+    int m_rootFd = -1; // the recovery folder, open since open()
     std::unique_ptr<Held> m_session;
     std::vector<Held> m_adopted;
 };

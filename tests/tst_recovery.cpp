@@ -4,10 +4,13 @@
 #include "TestSupport.h"
 #include "documents/CrashRecovery.h"
 #include "documents/FileCommands.h"
+#include "documents/RecoveryJournal.h"
 #include "documents/RecoveryPrompt.h"
 #include "documents/RecoveryStore.h"
 #include "documents/frmDocument.h"
+#include "platform/editor/BlockSplitter.h"
 #include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextModel.h"
 #include "shell/frmMain.h"
 
 #include <QClipboard>
@@ -21,8 +24,10 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Answers the start-up question instead of a person, and records what it
 // was asked.
@@ -75,6 +80,10 @@ private slots:
     void unusableFolderStopsRecoveryOnce_data();
     void unusableFolderStopsRecoveryOnce();
     void fullDiskStopsRecoveryOnce();
+    void journalHoldsEveryEditAtAnyMoment_data();
+    void journalHoldsEveryEditAtAnyMoment();
+    void damagedJournalKeepsTheSnapshot_data();
+    void damagedJournalKeepsTheSnapshot();
 
 private:
     QString root() const { return m_dir->filePath(QStringLiteral("state/vellumark")); }
@@ -270,9 +279,9 @@ int playChild(const QString &scenario)
         QStringList report;
         for (frmDocument *document : documents(main))
             report << document->Caption() << document->rtfText->toPlainText();
-        // Typing goes on after the last snapshot; that is what is lost.
+        // Typing goes on after the last snapshot; the journal keeps it.
         recovery->setTiming({60000, 60000, 60000});
-        type(" lost");
+        type(" kept");
         ChildRun::send(report);
     } else if (scenario == "instance") {
         frmMain *main = startProgram();
@@ -448,7 +457,8 @@ void tst_Recovery::snapshotOfLoadedFile()
     QVERIFY(entry == expected);
 }
 
-// Nothing is written while the user is still typing, yet typing that goes on
+// The first change is kept at once, for the journal to go on from; after it,
+// nothing is written while the user is still typing, yet typing that goes on
 // and on is kept every so often, never more often than the gap allows.
 void tst_Recovery::snapshotWaitsForAPauseButNotForever()
 {
@@ -460,10 +470,13 @@ void tst_Recovery::snapshotWaitsForAPauseButNotForever()
     QTRY_VERIFY(QApplication::focusWidget());
 
     type("a");
-    QTest::qWait(200);
-    QCOMPARE(written.size(), 0);
     QTRY_COMPARE(written.size(), 1);
     QCOMPARE(entries().size(), 1);
+    QTest::qWait(700); // past the gap
+    type("a");
+    QTest::qWait(200);
+    QCOMPARE(written.size(), 1);
+    QTRY_COMPARE(written.size(), 2);
 
     written.clear();
     QElapsedTimer clock;
@@ -601,7 +614,7 @@ void tst_Recovery::killedProcessIsRecovered()
     QCOMPARE(open.at(1)->Caption(), titled);
     QCOMPARE(open.at(1)->rtfText->toPlainText(), seen->at(1));
     QCOMPARE(open.at(2)->Caption(), QStringLiteral("Document 3"));
-    QCOMPARE(open.at(2)->rtfText->toPlainText(), seen->at(3));
+    QCOMPARE(open.at(2)->rtfText->toPlainText(), seen->at(3) + " kept");
     for (frmDocument *document : open.mid(1))
         QVERIFY(document->rtfText->document()->isModified());
     QCOMPARE(main->DocumentSerial, 3);
@@ -611,7 +624,7 @@ void tst_Recovery::killedProcessIsRecovered()
     QVERIFY(FileCommands::saveWindow(*main, open.at(1)));
     QCOMPARE(TestSupport::readBytes(titled), QByteArray("<p>caf\xe9</p>\r\n<p>two</p>\r\nX\xe9"));
     QVERIFY(FileCommands::saveWindow(*main, open.at(2)));
-    QCOMPARE(TestSupport::readBytes(untitledPath), QByteArray("h\xc3\xa9llo\nworld"));
+    QCOMPARE(TestSupport::readBytes(untitledPath), QByteArray("h\xc3\xa9llo\nworld kept"));
     QTRY_COMPARE(entries(), QStringList());
     // Only the other run's empty folder is left, until this run ends.
     main->close();
@@ -927,11 +940,12 @@ void tst_Recovery::fullDiskStopsRecoveryOnce()
     QTest::qWait(500);
     QCOMPARE(failed.size(), 1);
     QCOMPARE(messages.shown.size(), 1);
-    // The last entry that fitted is still there; no temporary file is.
+    // The last entry that fitted is still there, with the journal of the
+    // edits that fitted after it; no temporary file is.
     const QStringList left = FaultFixture::listing(recoveryFolder());
-    QCOMPARE(left.size(), 3);
+    QCOMPARE(left.size(), 4);
     QVERIFY2(left.at(0).endsWith("/") && left.at(1).contains("/document-1.entry ")
-                 && left.at(2).contains("/owner.lock "),
+                 && left.at(2).contains("/document-1.journal ") && left.at(3).contains("/owner.lock "),
              qPrintable(left.join(", ")));
     QStringList setAside;
     RecoveryStore reader(root());
@@ -939,6 +953,234 @@ void tst_Recovery::fullDiskStopsRecoveryOnce()
     QCOMPARE(found.size(), 0); // this run still holds them
     QVERIFY(documents(main).first()->rtfText->toPlainText().endsWith("more"));
     delete main.data();
+}
+
+void tst_Recovery::journalHoldsEveryEditAtAnyMoment_data()
+{
+    QTest::addColumn<bool>("small");
+    // Blocks as the control makes them for a large file, small enough that
+    // every edit meets them: lines grouped into blocks, long lines cut.
+    QTest::newRow("blocks as the control makes them") << false;
+    QTest::newRow("lines grouped, long lines cut") << true;
+}
+
+// Whatever the program was doing when it died, what is on disk brings back
+// the text as it was, the last edit included: the folder is copied after
+// each edit, as a kill would leave it, and read back as the next start would.
+void tst_Recovery::journalHoldsEveryEditAtAnyMoment()
+{
+    QFETCH(bool, small);
+    ScriptedRecovery prompt;
+    QPointer<frmMain> main = startMain();
+    CrashRecovery *recovery = beginRecovery(main);
+    recovery->setTiming({30, 60, 150, 20, 50});
+    QTRY_VERIFY(QApplication::focusWidget());
+    RichTextBox *box = documents(main).first()->rtfText;
+    if (small)
+        box->model()->setLimits({4, 16, 0});
+    QRandomGenerator random(small ? 7 : 8);
+    const QStringList pieces{"a",
+                             "<p>",
+                             "\n",
+                             "caf\u00e9 ",
+                             "\U0001F600",
+                             QString(40, u'x'),
+                             "one\ntwo\nthree\n",
+                             QString(5000, u'y') + "\nend"};
+
+    QString session;
+    for (int edit = 0; edit < 160; ++edit) {
+        QWidget *keys = QApplication::focusWidget();
+        QTextCursor cursor = box->textCursor();
+        const int end = box->document()->characterCount() - 1;
+        // A place a person could put the caret: never inside a pair of
+        // surrogates, which the text as saved has no way to keep apart.
+        const auto place = [&] {
+            int position = random.bounded(end + 1);
+            if (box->document()->characterAt(position).isLowSurrogate())
+                --position;
+            return position;
+        };
+        switch (random.bounded(7)) {
+        case 0:
+        case 1:
+            box->setSelText(pieces.at(random.bounded(int(pieces.size()))));
+            break;
+        case 2:
+            QTest::keyClick(keys, Qt::Key_Backspace);
+            break;
+        case 3:
+            QTest::keyClick(keys, Qt::Key_Return);
+            break;
+        case 4: // a selection, perhaps over many lines and cuts, typed over
+            cursor.setPosition(place());
+            cursor.setPosition(place(), QTextCursor::KeepAnchor);
+            box->setTextCursor(cursor);
+            QTest::keyClick(keys, Qt::Key_Q);
+            break;
+        case 5:
+            QTest::keyClick(keys, random.bounded(2) ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+            break;
+        default:
+            cursor.setPosition(place());
+            box->setTextCursor(cursor);
+            QTest::keyClick(keys, random.bounded(2) ? Qt::Key_Delete : Qt::Key_K,
+                            random.bounded(2) ? Qt::NoModifier : Qt::ControlModifier);
+        }
+        if (edit % 3 != 0)
+            QTest::qWait(random.bounded(40));
+        if (!box->document()->isModified() || entries().isEmpty())
+            continue;
+        if (session.isEmpty())
+            session = QFileInfo(recoveryFolder() + "/" + entries().first()).path();
+
+        // A kill now leaves the folder as it is.
+        const QString crashed = recoveryFolder() + "/crashed";
+        QDir(crashed).removeRecursively();
+        QVERIFY(QDir().mkpath(crashed));
+        for (const QString &file : QDir(session).entryList({"*.entry", "*.journal"}, QDir::Files))
+            QVERIFY(QFile::copy(session + "/" + file, crashed + "/" + file));
+        RecoveryStore reader(root());
+        QVERIFY(reader.open().ok);
+        QStringList setAside;
+        const QList<RecoveryEntry> found = reader.leftBehind(&setAside);
+        QVERIFY2(found.size() == 1 && setAside.isEmpty(), qPrintable(setAside.join(", ")));
+        QString text;
+        RecoveryJournal::Replay replay;
+        QVERIFY(RecoveryStore::readText(found.first(), &text, &replay).ok);
+        QVERIFY2(replay.ending == RecoveryJournal::Replay::Ending::Clean
+                     || replay.ending == RecoveryJournal::Replay::Ending::None,
+                 qPrintable(replay.why));
+        const QString expected = box->toPlainText();
+        if (text != expected)
+            QFAIL(
+                qPrintable(QStringLiteral("after edit %1: %2 characters back, %3 in the window; they part at %4")
+                               .arg(edit)
+                               .arg(text.size())
+                               .arg(expected.size())
+                               .arg(std::mismatch(text.cbegin(), text.cend(), expected.cbegin(), expected.cend()).first
+                                    - text.cbegin())));
+    }
+    QVERIFY(!session.isEmpty());
+    QDir(recoveryFolder() + "/crashed").removeRecursively();
+}
+
+void tst_Recovery::damagedJournalKeepsTheSnapshot_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("text");  // what is recovered
+    QTest::addColumn<bool>("told");     // that the last edits could not all be read
+    QTest::addColumn<bool>("setAside"); // the journal, into the damaged folder
+
+    // The snapshot holds "base"; the journal adds " one", " two", " three".
+    QTest::newRow("sound") << "none"
+                           << "base one two three" << false << false;
+    QTest::newRow("last record torn") << "torn"
+                                      << "base one two" << false << false;
+    QTest::newRow("zeros after the last record") << "zeros"
+                                                 << "base one two three" << false << false;
+    QTest::newRow("a record in the middle damaged") << "flip"
+                                                    << "base one" << true << true;
+    QTest::newRow("an edit that does not fit the text") << "misfit"
+                                                        << "base one two" << true << true;
+    QTest::newRow("edits the snapshot holds") << "held"
+                                              << "base one two three" << false << false;
+    QTest::newRow("not a journal") << "garbage"
+                                   << "base" << true << true;
+    QTest::newRow("another entry's journal") << "token"
+                                             << "base" << false << false;
+    QTest::newRow("the snapshot is not the text it was kept for") << "length"
+                                                                  << "base" << true << true;
+    QTest::newRow("a symbolic link") << "link"
+                                     << "base" << true << true;
+}
+
+// Whatever became of the journal, the snapshot comes back, with the edits
+// that are sound on top of it and none applied in part.
+void tst_Recovery::damagedJournalKeepsTheSnapshot()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, text);
+    QFETCH(bool, told);
+    QFETCH(bool, setAside);
+
+    constexpr quint64 Token = 0x1234abcd5678ef90;
+    RecoveryHeader header = untitled("Document 6");
+    header.journal = Token;
+    header.journalBase = damage == "held" ? 1 : 0;
+    const QString snapshot = damage == "held" ? "base one" : "base";
+    header.textLength = snapshot.size() + (damage == "length" ? 1 : 0);
+    const QString entry = leaveEntry(recoveryFolder(), "crashed-1", 1, header, snapshot);
+    QVERIFY(!entry.isEmpty());
+    const QString folder = QFileInfo(entry).path();
+    const QString journalPath = RecoveryStore::journalOf(entry);
+
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    FileResult made;
+    std::shared_ptr<RecoveryJournal> journal = RecoveryJournal::create(
+        fd, QFileInfo(journalPath).fileName(), damage == "token" ? Token + 1 : Token, nullptr, 0, &made);
+    ::close(fd);
+    QVERIFY2(made.ok, qPrintable(made.error));
+    QVERIFY(journal->append(1, 4, 0, 8, u" one"));
+    const qint64 second = journal->size();
+    QVERIFY(journal->append(2, 8, 0, 12, u" two"));
+    // A misfit claims a length the text cannot have.
+    QVERIFY(journal->append(3, 12, 0, damage == "misfit" ? 17 : 18, u" three"));
+    journal.reset();
+
+    QByteArray bytes = TestSupport::readBytes(journalPath);
+    if (damage == "torn")
+        bytes.chop(3);
+    else if (damage == "zeros")
+        bytes.append(100, '\0');
+    else if (damage == "flip")
+        bytes[second + 20] = char(bytes[second + 20] ^ 0x10);
+    else if (damage == "garbage")
+        bytes = "<html>not a journal</html>";
+    if (damage == "link") {
+        QVERIFY(QFile::remove(journalPath));
+        QVERIFY(TestSupport::writeBytes(m_dir->filePath("elsewhere"), bytes));
+        QVERIFY(QFile::link(m_dir->filePath("elsewhere"), journalPath));
+    } else {
+        QVERIFY(TestSupport::writeBytes(journalPath, bytes));
+    }
+
+    ScriptedRecovery prompt;
+    ScriptedMessages messages;
+    QPointer<frmMain> main = startMain();
+    CrashRecovery *recovery = beginRecovery(main);
+    QSignalSpy written(recovery, &CrashRecovery::written);
+    QTRY_COMPARE(documents(main).size(), 2);
+    frmDocument *document = documents(main).last();
+    QCOMPARE(document->rtfText->toPlainText(), text);
+    QCOMPARE(messages.shown.size(), int(told));
+    if (told)
+        QVERIFY2(messages.shown.first().text.contains("Document 6"), qPrintable(messages.shown.first().text));
+    const QString aside = recoveryFolder() + "/damaged/crashed-1-document-1.journal";
+    QCOMPARE(QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(), setAside);
+    if (damage == "link")
+        QCOMPARE(TestSupport::readBytes(m_dir->filePath("elsewhere")), bytes);
+
+    // The document goes on from there: its next edits are kept too, on top
+    // of what came back.
+    QTRY_VERIFY(QApplication::focusWidget() == document->rtfText);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    type("!");
+    QTest::qWait(100);
+    const QString session = QFileInfo(recovery->store().entryPath(1)).path();
+    const QString crashed = recoveryFolder() + "/crashed-2";
+    QVERIFY(QDir().mkpath(crashed));
+    for (const QString &file : QDir(session).entryList({"*.entry", "*.journal"}, QDir::Files))
+        QVERIFY(QFile::copy(session + "/" + file, crashed + "/" + file));
+    RecoveryStore reader(root());
+    QVERIFY(reader.open().ok);
+    QStringList setAsideNames;
+    const QList<RecoveryEntry> found = reader.leftBehind(&setAsideNames);
+    QCOMPARE(found.size(), 1);
+    QString back;
+    QVERIFY(RecoveryStore::readText(found.first(), &back).ok);
+    QCOMPARE(back, text + "!");
 }
 
 int main(int argc, char *argv[])

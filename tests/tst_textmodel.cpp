@@ -55,6 +55,10 @@ void compare(const TextModel &model, const QString &expected)
     QCOMPARE(model.lineCount(), lines.size());
     const QList<int> positions = positionsOf(model);
     QCOMPARE(positions.size(), expected.size() + 1);
+    // Every position of the document, cuts too, as an offset into the text.
+    QCOMPARE(model.textLength(), expected.size());
+    for (int position = 0; position <= model.endPosition(); ++position)
+        QCOMPARE(model.textOffset(position), model.length(0, position));
     qsizetype offset = 0;
     for (int line = 0; line < lines.size(); ++line) {
         QCOMPARE(model.lineText(line), lines.at(line));
@@ -124,7 +128,7 @@ void tst_TextModel::index()
         const int count = random.bounded(qMin<int>(4, int(blocks.size()) - first + 1));
         std::vector<LineIndex::Block> made(random.bounded(round % 100 == 0 ? 300 : 4));
         for (LineIndex::Block &block : made)
-            block = {random.bounded(1, 9), random.bounded(3), random.bounded(-1, 50)};
+            block = {random.bounded(1, 9), random.bounded(3), random.bounded(-1, 50), random.bounded(2)};
         if (int(blocks.size()) - count + int(made.size()) == 0)
             continue;
         index.replace(first, count, made.data(), int(made.size()));
@@ -134,11 +138,14 @@ void tst_TextModel::index()
         QCOMPARE(index.blockCount(), int(blocks.size()));
         int position = 0;
         int breaks = 0;
+        int cuts = 0;
         int number = 0;
         for (const LineIndex::Block &block : blocks) {
             const LineIndex::Before before = index.before(number);
             QCOMPARE(before.position, position);
             QCOMPARE(before.breaks, breaks);
+            QCOMPARE(before.cuts, cuts);
+            QCOMPARE(index.at(number).cuts, block.cuts);
             QCOMPARE(index.at(number).origin, block.origin);
             QCOMPARE(index.blockAt(position), number);
             QCOMPARE(index.blockAt(position + block.length - 1), number);
@@ -149,10 +156,12 @@ void tst_TextModel::index()
             }
             position += block.length;
             breaks += block.breaks;
+            cuts += block.cuts;
             ++number;
         }
         QCOMPARE(index.totalLength(), position);
         QCOMPARE(index.totalBreaks(), breaks);
+        QCOMPARE(index.totalCuts(), cuts);
         std::vector<int> origins;
         index.forEach([&origins](const LineIndex::Block &block) { origins.push_back(block.origin); });
         QCOMPARE(int(origins.size()), number);

@@ -64,7 +64,8 @@ void BlockFiller::fill(qsizetype characters)
         if (m_made) {
             // Only grouped lines have their breaks inside a block.
             const int breaks = (m_first || block.continuesLine ? 0 : 1) + block.breaks;
-            m_made->push_back({int(block.text.size()) + 1, breaks, m_origins ? int(start) : -1});
+            const int cuts = !m_first && block.continuesLine ? 1 : 0;
+            m_made->push_back({int(block.text.size()) + 1, breaks, m_origins ? int(start) : -1, cuts});
         }
         if (m_first) {
             m_runStart = start;

@@ -20,12 +20,14 @@ void LineIndex::update(int node)
     n.count = 1;
     n.sumLength = n.block.length;
     n.sumBreaks = n.block.breaks;
+    n.sumCuts = n.block.cuts;
     for (const int child : {n.left, n.right}) {
         if (child >= 0) {
             const Node &c = m_nodes[child];
             n.count += c.count;
             n.sumLength += c.sumLength;
             n.sumBreaks += c.sumBreaks;
+            n.sumCuts += c.sumCuts;
         }
     }
 }
@@ -80,6 +82,7 @@ int LineIndex::make(const Block &block)
     node.priority = m_seed;
     node.sumLength = block.length;
     node.sumBreaks = block.breaks;
+    node.sumCuts = block.cuts;
     if (!m_free.empty()) {
         const int at = m_free.back();
         m_free.pop_back();
@@ -218,9 +221,11 @@ LineIndex::Before LineIndex::before(int index) const
         if (n.left >= 0) {
             before.position += m_nodes[n.left].sumLength;
             before.breaks += m_nodes[n.left].sumBreaks;
+            before.cuts += m_nodes[n.left].sumCuts;
         }
         before.position += n.block.length;
         before.breaks += n.block.breaks;
+        before.cuts += n.block.cuts;
         index -= leftCount + 1;
         node = n.right;
     }

@@ -20,6 +20,7 @@ public:
         int length = 1;  // its characters and the break after it (or the end)
         int breaks = 0;  // line breaks it holds, the one before it included
         int origin = -1; // where its text began in the text loaded, or -1
+        int cuts = 0;    // 1 when it continues the line of the block before
     };
 
     LineIndex();
@@ -30,6 +31,7 @@ public:
     int blockCount() const { return sizeOf(m_root); }
     int totalLength() const { return m_root < 0 ? 0 : m_nodes[m_root].sumLength; }
     int totalBreaks() const { return m_root < 0 ? 0 : m_nodes[m_root].sumBreaks; }
+    int totalCuts() const { return m_root < 0 ? 0 : m_nodes[m_root].sumCuts; }
 
     // Blocks first to first + count - 1 give way to blocks.
     void replace(int first, int count, const Block *blocks, int blockCount);
@@ -46,6 +48,7 @@ public:
     {
         int position = 0;
         int breaks = 0;
+        int cuts = 0;
     };
     // What the blocks before the indexth hold.
     Before before(int index) const;
@@ -78,6 +81,7 @@ private:
         int count = 1;
         int sumLength = 0;
         int sumBreaks = 0;
+        int sumCuts = 0;
     };
 
     int sizeOf(int node) const { return node < 0 ? 0 : m_nodes[node].count; }

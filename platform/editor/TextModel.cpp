@@ -46,6 +46,7 @@ LineIndex::Block TextModel::describe(const QTextBlock &block, bool first) const
     LineIndex::Block described;
     described.length = block.length();
     described.breaks = first || marks.continuesLine ? 0 : 1;
+    described.cuts = !first && marks.continuesLine ? 1 : 0;
     if (marks.groupsLines)
         described.breaks += int(separatorsIn(block.text()));
     return described;
@@ -135,6 +136,18 @@ QString TextModel::lineText(int line) const
     if (line < 0 || line >= lineCount())
         return QString();
     return text(lineStart(line), lineEnd(line));
+}
+
+int TextModel::textOffset(int position) const
+{
+    position = qBound(0, position, endPosition());
+    const int number = m_index.blockAt(position);
+    return position - m_index.before(number).cuts - m_index.at(number).cuts;
+}
+
+int TextModel::textLength() const
+{
+    return m_index.totalLength() - 1 - m_index.totalCuts();
 }
 
 int TextModel::endPosition() const
@@ -344,13 +357,15 @@ QString TextModel::checkInvariants() const
             return;
         const LineIndex::Block scanned = describe(block, number == 0);
         const LineIndex::Before before = m_index.before(number);
-        if (indexed.length != scanned.length || indexed.breaks != scanned.breaks)
-            fault = QStringLiteral("block %1 is indexed with length %2 and %3 breaks, but has %4 and %5")
+        if (indexed.length != scanned.length || indexed.breaks != scanned.breaks || indexed.cuts != scanned.cuts)
+            fault = QStringLiteral("block %1 is indexed with length %2, %3 breaks and %4 cuts, but has %5, %6 and %7")
                         .arg(number)
                         .arg(indexed.length)
                         .arg(indexed.breaks)
+                        .arg(indexed.cuts)
                         .arg(scanned.length)
-                        .arg(scanned.breaks);
+                        .arg(scanned.breaks)
+                        .arg(scanned.cuts);
         else if (before.position != block.position() || before.breaks != breaks)
             fault = QStringLiteral("block %1 is indexed at %2 after %3 breaks, but is at %4 after %5")
                         .arg(number)

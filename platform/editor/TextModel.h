@@ -45,6 +45,12 @@ public:
 
     // The last position, past every character.
     int endPosition() const;
+    // Where position lies in the text that comes out: the number of its
+    // characters before it, the cuts between pieces of a line counting for
+    // none. Both answer in logarithmic time.
+    int textOffset(int position) const;
+    // The number of characters of the whole text.
+    int textLength() const;
     // The text between two positions, lines separated by '\n', and the
     // number of its characters.
     QString text(int from, int to) const;
