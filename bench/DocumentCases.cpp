@@ -120,6 +120,7 @@ void DocumentCases::run()
         recoverySnapshot(document, recovery);
         save(document);
         recoveryWithoutFile(document, recovery);
+        journalKeystrokes(recovery);
         delete recovery;
     } else {
         const Figure failed = Figure::failed(QStringLiteral("cannot load"));
@@ -127,6 +128,7 @@ void DocumentCases::run()
         m_table->addRatio(QStringLiteral("4 save"), failed, failed, 1.5);
         m_table->addRatio(QStringLiteral("4 keystroke while a snapshot is written"), failed, failed, 1.2);
         m_table->addRatio(QStringLiteral("4 snapshot"), failed, failed, 1.5);
+        m_table->addRatio(QStringLiteral("4 keystroke with the recovery journal"), failed, failed, 1.1);
     }
     selectionMarkup();
     withoutGrouping();
@@ -478,6 +480,59 @@ void DocumentCases::recoveryWithoutFile(frmDocument *loaded, CrashRecovery *reco
                      longest.failed() ? QString() : QStringLiteral("worst run %1 ms").arg(longest.max(), 0, 'f', 1));
     m_table->addInfo(name + QStringLiteral(": whole snapshot"), Figure::median(whole), Figure::none(),
                      QStringLiteral("taken in pieces, then written"));
+}
+
+// Every edit of a document with changes goes into its recovery journal as it
+// is made. The same text in a second main window, which no recovery watches,
+// is the baseline; keystrokes in the two take turns, a few at a time.
+void DocumentCases::journalKeystrokes(CrashRecovery *recovery)
+{
+    const QString name = QStringLiteral("4 keystroke in %1 with the recovery journal")
+                             .arg(InputFiles::sizeText(m_inputs.selectionBytes));
+    frmDocument *journaled = loadedDocument(m_inputs.selection);
+    frmMain plain;
+    plain.resize(m_main->size());
+    plain.show();
+    frmDocument *unwatched = plain.NewDocumentWindow();
+    if (!journaled || !unwatched || !unwatched->rtfText->LoadFile(m_inputs.selection).ok) {
+        const Figure failed = Figure::failed(QStringLiteral("cannot load"));
+        m_table->addRatio(name, failed, failed, 1.1);
+        return;
+    }
+    maximizeChild(unwatched);
+    Settle::untilRepainted(viewport(unwatched));
+    // Both with changes, the watched one's first snapshot in place: its
+    // keystrokes go into the journal from now on.
+    bool written = false;
+    const QMetaObject::Connection done = QObject::connect(recovery, &CrashRecovery::written, recovery,
+                                                          [&](frmDocument *) { written = true; });
+    for (frmDocument *each : {journaled, unwatched}) {
+        QTextCursor cursor = each->rtfText->textCursor();
+        cursor.setPosition(each->rtfText->document()->characterCount() / 2);
+        each->rtfText->setTextCursor(cursor);
+        each->rtfText->ensureCursorVisible();
+        typeOnce(each, nullptr);
+    }
+    recovery->snapshotNow(journaled);
+    const bool kept = waitUntil([&] { return written; });
+    QObject::disconnect(done);
+
+    constexpr int KeysPerTurn = 5;
+    Samples withJournal, without;
+    bool typed = kept;
+    for (int turn = 0; turn < m_options.keystrokeTurns() && typed; ++turn) {
+        for (const auto &[each, samples] : {std::pair(unwatched, &without), std::pair(journaled, &withJournal)}) {
+            Settle::drain();
+            for (int key = 0; key <= KeysPerTurn && typed; ++key)
+                typed = typeOnce(each, key > 0 ? samples : nullptr);
+        }
+    }
+    if (!typed)
+        withJournal.fail(kept ? QStringLiteral("timed out") : QStringLiteral("no snapshot written"));
+    m_table->addRatio(
+        name, Figure::median(withJournal), Figure::median(without), 1.1,
+        QStringLiteral("baseline: the same text, watched by no recovery; %1 keystrokes each").arg(withJournal.count()));
+    delete childWindowOf(journaled);
 }
 
 void DocumentCases::selectionMarkup()

@@ -28,6 +28,7 @@ private:
     void save(frmDocument *document);
     void recoverySnapshot(frmDocument *document, CrashRecovery *recovery);
     void recoveryWithoutFile(frmDocument *document, CrashRecovery *recovery);
+    void journalKeystrokes(CrashRecovery *recovery);
     void selectionMarkup();
     void withoutGrouping();
 
