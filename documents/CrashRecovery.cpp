@@ -149,8 +149,9 @@ void CrashRecovery::watch(frmDocument *document)
     watched.textLength = document->rtfText->model()->textLength();
 
     QTextDocument *text = document->rtfText->document();
-    // Every edit, for the journal. The model has heard of it by now: it was
-    // connected first.
+    // Every edit, for the journal: the one place where edits come in, to be
+    // taken from the model's own signal of changes once it has one. The
+    // model has heard of the edit by now: it was connected first.
     connect(text, &QTextDocument::contentsChange, this,
             [this, id](int position, int removed, int added) { edited(id, position, removed, added); });
     connect(text, &QTextDocument::contentsChanged, this, [this, id] { changed(id); });
@@ -176,8 +177,9 @@ void CrashRecovery::watch(frmDocument *document)
     noteDisk(id);
 }
 
-// Called for every edit, before anything else hears of it but the model: the
-// edit is in the system before the next key is read.
+// Called for every edit as the document reports it, with the document's
+// count of what it removed, which the lengths tell better: the edit is in
+// the system before the next key is read.
 void CrashRecovery::edited(int id, int position, int removed, int added)
 {
     Q_UNUSED(removed);

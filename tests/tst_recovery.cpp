@@ -686,6 +686,8 @@ void tst_Recovery::programHoldsWhatItAsksAbout()
     QTRY_VERIFY_WITH_TIMEOUT(QDir(recoveryFolder()).entryList().filter("-" + pid).size() == 1, 20000);
     const QString own = recoveryFolder() + "/" + QDir(recoveryFolder()).entryList().filter("-" + pid).first();
     QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readBytes(own + "/owner.lock").startsWith(pid.toLatin1() + "\n"), 20000);
+    // It names this machine and its boot: for the user's eyes alone.
+    QTRY_COMPARE(mode(own + "/owner.lock"), 0600);
     // The question is up by the time the left-behind folder is locked too.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(recoveryFolder() + "/crashed-1/owner.lock"), 20000);
     {

@@ -13,7 +13,6 @@ import subprocess
 import time
 import unittest
 import zlib
-from pathlib import Path
 
 import desktop
 from desktop import Editor, EditorTestCase, stop, wait_until, without_colours
@@ -69,11 +68,6 @@ class Crashes(EditorTestCase):
     def recovery(self):
         return self.desktop.home / ".local" / "state" / "vellumark" / "recovery"
 
-    def own_folder(self):
-        pid = str(self.editor.process.pid)
-        return wait_until("the run's recovery folder",
-                          lambda: next((p for p in self.recovery().glob(f"*-{pid}") if p.is_dir()), None))
-
     def copied_text(self):
         """The text of what was copied: the clipboard holds it as RTF, and the
         keys typed here are none that RTF writes otherwise, on one line."""
@@ -94,7 +88,7 @@ class Crashes(EditorTestCase):
         rng = random.Random(37)
         typed = ""
         late = 0  # rounds killed well after the last key went out
-        waits = []
+        cut_short = 0  # rounds killed while keys were still going out
         for round in range(ROUNDS):
             if typed:
                 # The question, answered with its default: every document.
@@ -108,7 +102,6 @@ class Crashes(EditorTestCase):
                            lambda: self.copied_text() == typed)
                 self.desktop.key("ctrl+End")
             line = "".join(rng.choice("abcdefghij <>/=\"") for _ in range(rng.randint(5, 30))) + "."
-            started = time.monotonic()
             keys = subprocess.Popen(["xdotool", "type", "--delay", "20", line], env=self.desktop.environment())
             # Half the kills come while the keys still go out, the others up
             # to two and a half seconds after the last.
@@ -120,7 +113,6 @@ class Crashes(EditorTestCase):
                 time.sleep(wait)
             self.kill()
             keys.wait()
-            waits.append(time.monotonic() - started)
             entries = [entry for folder in self.recovery().iterdir() if folder.name != "damaged"
                        for entry in folder.glob("*.entry")]
             self.assertLessEqual(len(entries), 1, f"round {round}: {entries}")
@@ -134,9 +126,12 @@ class Crashes(EditorTestCase):
             if round % 2 == 1:
                 late += 1
                 self.assertEqual(on_disk, typed + line, f"round {round}: the last keys were lost")
+            if on_disk != typed + line:
+                cut_short += 1
             typed = on_disk
             self.restart()
-        print(f"\n{ROUNDS} kills, {late} of them after the last key (0.05 to 2.5 s); "
+        print(f"\n{ROUNDS} kills, {late} of them after the last key (0.05 to 2.5 s), every key kept; "
+              f"{cut_short} while keys went out, each keeping exactly what its journal held; "
               f"{len(typed)} characters kept in all")
 
 
