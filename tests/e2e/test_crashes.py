@@ -15,7 +15,7 @@ import unittest
 import zlib
 
 import desktop
-from desktop import Editor, EditorTestCase, stop, wait_until, without_colours
+from desktop import Editor, EditorTestCase, holds_for, stop, wait_until, without_colours
 
 ROUNDS = int(os.environ.get("E2E_CRASH_ROUNDS", "50"))
 
@@ -135,10 +135,28 @@ class Crashes(EditorTestCase):
               f"{len(typed)} characters kept in all")
 
 
+def write_entry(path, caption, text):
+    """An entry as a crashed run leaves it."""
+    description = json.dumps({"caption": caption, "path": "", "encoding": "UTF-8", "byteOrderMark": False,
+                              "lineEnding": "\n", "changed": "2026-01-01T00:00:00.000Z"}).encode()
+    body = text.encode()
+    path.write_bytes(b"Vellumark recovery 1 " + str(len(body)).rjust(16, "0").encode() + b"\n" + description
+                     + b"\n" + body)
+
+
 class PlantedLinks(EditorTestCase):
 
     def recovery(self):
         return self.desktop.home / ".local" / "state" / "vellumark" / "recovery"
+
+    def beforeEditor(self):
+        # What looks like a crashed run's folder, but is a link to another
+        # user's: nothing of it is offered, locked or moved.
+        self.foreign = self.root / "foreign-run"
+        self.foreign.mkdir()
+        write_entry(self.foreign / "document-1.entry", "Document 9", "someone else's")
+        self.recovery().mkdir(parents=True)
+        (self.recovery() / "20260101T000000000-1").symlink_to(self.foreign)
 
     def own_folder(self):
         pid = str(self.editor.process.pid)
@@ -147,6 +165,9 @@ class PlantedLinks(EditorTestCase):
 
     def test_links_in_the_folder_are_replaced_not_written_through(self):
         folder = self.own_folder()
+        self.assertTrue(holds_for(lambda: not any("DIALOG" in kinds for _, _, kinds in self.desktop.windows()), 1.5),
+                        "the linked run's folder was offered")
+        self.assertEqual(sorted(p.name for p in self.foreign.iterdir()), ["document-1.entry"])
         lock = folder / "owner.lock"
         wait_until("the lock", lock.exists)
         self.assertEqual(lock.stat().st_mode & 0o777, 0o600)
