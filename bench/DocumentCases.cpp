@@ -76,6 +76,20 @@ bool waitUntil(const std::function<bool()> &done)
     return true;
 }
 
+// The first change of a document is kept at once, as the base of its
+// journal; the cases time what comes after, with that snapshot written.
+bool firstChangeKept(frmDocument *document, CrashRecovery *recovery, const std::function<bool()> &change)
+{
+    bool written = false;
+    const QMetaObject::Connection done = QObject::connect(recovery, &CrashRecovery::written, recovery,
+                                                          [&](frmDocument *kept) { written |= kept == document; });
+    const bool changed = change();
+    const bool kept = changed && waitUntil([&] { return written; });
+    QObject::disconnect(done);
+    Settle::drain();
+    return kept;
+}
+
 // The control as it would be if it never grouped lines into blocks.
 frmDocument *ungrouped(frmDocument *document)
 {
@@ -380,7 +394,10 @@ void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recov
     const QString basePath = QFileInfo(m_inputs.large).absolutePath() + QStringLiteral("/snapshot-by-qsavefile");
     const QString size = InputFiles::sizeText(bytes.size());
     Samples normal, during, snapshot, baseline, taking;
-    for (int run = 0; run < m_options.runs; ++run) {
+    const bool based = firstChangeKept(document, recovery, [&] { return typeOnce(document, nullptr); });
+    if (!based)
+        snapshot.fail(QStringLiteral("no first snapshot written"));
+    for (int run = 0; run < m_options.runs && based; ++run) {
         // Each keystroke leaves the text as it was, but it has changes still.
         for (int key = 0; key <= 5; ++key) {
             if (!typeOnce(document, key > 0 ? &normal : nullptr))
@@ -445,7 +462,7 @@ void DocumentCases::recoveryWithoutFile(frmDocument *loaded, CrashRecovery *reco
     frmDocument *document = freshDocument();
     document->rtfText->setPlainText(text);
     Settle::untilRepainted(viewport(document));
-    if (!typeOnce(document, nullptr)) {
+    if (!firstChangeKept(document, recovery, [&] { return typeOnce(document, nullptr); })) {
         m_table->addInfo(name + QStringLiteral(": longest pause"), Figure::failed(QStringLiteral("timed out")),
                          Figure::none());
         return;
@@ -503,19 +520,14 @@ void DocumentCases::journalKeystrokes(CrashRecovery *recovery)
     Settle::untilRepainted(viewport(unwatched));
     // Both with changes, the watched one's first snapshot in place: its
     // keystrokes go into the journal from now on.
-    bool written = false;
-    const QMetaObject::Connection done = QObject::connect(recovery, &CrashRecovery::written, recovery,
-                                                          [&](frmDocument *) { written = true; });
     for (frmDocument *each : {journaled, unwatched}) {
         QTextCursor cursor = each->rtfText->textCursor();
         cursor.setPosition(each->rtfText->document()->characterCount() / 2);
         each->rtfText->setTextCursor(cursor);
         each->rtfText->ensureCursorVisible();
-        typeOnce(each, nullptr);
     }
-    recovery->snapshotNow(journaled);
-    const bool kept = waitUntil([&] { return written; });
-    QObject::disconnect(done);
+    typeOnce(unwatched, nullptr);
+    const bool kept = firstChangeKept(journaled, recovery, [&] { return typeOnce(journaled, nullptr); });
 
     constexpr int KeysPerTurn = 5;
     Samples withJournal, without;
