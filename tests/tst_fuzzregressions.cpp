@@ -22,6 +22,7 @@ const std::pair<const char *, Target> targets[] = {
     {"rtfreader", FuzzTargets::rtfReader},
     {"registryhive", FuzzTargets::registryHive},
     {"textcodec", FuzzTargets::textCodec},
+    {"recoveryjournal", FuzzTargets::recoveryJournal},
 };
 
 } // namespace

@@ -15,5 +15,7 @@ QString rtfReader(const QByteArray &bytes);
 QString registryHive(const QByteArray &bytes);
 // Any file's bytes decoded as a document and encoded again.
 QString textCodec(const QByteArray &bytes);
+// Any bytes as the recovery journal of an entry, replayed on its text.
+QString recoveryJournal(const QByteArray &bytes);
 
 } // namespace FuzzTargets
