@@ -10,7 +10,7 @@
 #include "documents/RecoveryStore.h"
 #include "documents/frmDocument.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
+#include "platform/text/TextModel.h"
 #include "shell/frmMain.h"
 
 #include <QCoreApplication>

@@ -12,7 +12,7 @@
 #include "platform/editor/FindBar.h"
 #include "platform/editor/RichTextBox.h"
 #include "platform/editor/TextFinder.h"
-#include "platform/editor/TextModel.h"
+#include "platform/text/TextModel.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -7,11 +7,11 @@
 #include "Settle.h"
 
 #include "documents/frmDocument.h"
-#include "platform/editor/BlockText.h"
 #include "platform/editor/HtmlHighlighter.h"
 #include "platform/editor/RichTextBox.h"
 #include "platform/syntax/HtmlScanner.h"
 #include "platform/syntax/PackedState.h"
+#include "platform/text/BlockText.h"
 #include "shell/frmMain.h"
 
 #include <QCoreApplication>

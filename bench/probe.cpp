@@ -18,8 +18,8 @@
 #include "documents/frmDocument.h"
 #include "platform/editor/CaretBlink.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
 #include "platform/forms/AppInfo.h"
+#include "platform/text/TextModel.h"
 #include "shell/Module1.h"
 #include "shell/frmMain.h"
 

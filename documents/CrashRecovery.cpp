@@ -6,7 +6,7 @@
 #include "documents/RecoveryPrompt.h"
 #include "documents/frmDocument.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
+#include "platform/text/TextModel.h"
 #include "platform/hosts/MessageHost.h"
 
 #include <QDir>
@@ -75,7 +75,7 @@ bool journalEdit(const TextModel *model, int position, int added, qint64 lengthB
     if (from > 0 && model->document()->findBlock(from).position() == from)
         --from;
     const int to = qBound(from, position + added, end);
-    edit->position = model->textOffset(from);
+    edit->position = model->offset(from);
     edit->added = model->text(from, to);
     edit->lengthAfter = model->textLength();
     edit->removed = lengthBefore - edit->lengthAfter + edit->added.size();
@@ -148,14 +148,14 @@ void CrashRecovery::watch(frmDocument *document)
     connect(watched.syncTimer, &QTimer::timeout, this, [this, id] { journalDue(id); });
     watched.textLength = document->rtfText->model()->textLength();
 
-    QTextDocument *text = document->rtfText->document();
-    // Every edit, for the journal: the one place where edits come in, to be
-    // taken from the model's own signal of changes once it has one. The
-    // model has heard of the edit by now: it was connected first.
-    connect(text, &QTextDocument::contentsChange, this,
-            [this, id](int position, int removed, int added) { edited(id, position, removed, added); });
-    connect(text, &QTextDocument::contentsChanged, this, [this, id] { changed(id); });
-    connect(text, &QTextDocument::modificationChanged, this, [this, id](bool modified) {
+    TextModel *text = document->rtfText->model();
+    // Every edit, for the journal, from the model's one signal of changes:
+    // the model has taken the edit in by then.
+    connect(text, &TextModel::changed, this, [this, id](const TextChange &change) {
+        edited(id, change.from, 0, change.to - change.from);
+        changed(id);
+    });
+    connect(text, &TextModel::modificationChanged, this, [this, id](bool modified) {
         if (modified) {
             changed(id);
         } else {
@@ -324,7 +324,7 @@ void CrashRecovery::snapshot(int id)
         write(id, kept);
         return;
     }
-    m_grabs.insert(id, Grab{it->document->rtfText->document()->revision(), it->edits, 0, {}});
+    m_grabs.insert(id, Grab{it->document->rtfText->model()->revision(), it->edits, 0, {}});
     grab(id);
 }
 
@@ -341,7 +341,7 @@ void CrashRecovery::grab(int id)
     if (it == m_documents.end() || taking == m_grabs.end())
         return;
     RichTextBox *box = it->document->rtfText;
-    if (box->document()->revision() != taking->revision || it->edits != taking->edits || !isModified(it->document)
+    if (box->model()->revision() != taking->revision || it->edits != taking->edits || !isModified(it->document)
         || m_failed) {
         m_grabs.erase(taking);
         it->writing = false;

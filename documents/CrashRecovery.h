@@ -125,7 +125,7 @@ private:
     // Snapshots being taken a piece at a time.
     struct Grab
     {
-        int revision;
+        quint64 revision;
         quint64 edits;
         int position;
         TextSnapshot text;

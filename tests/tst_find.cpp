@@ -1,15 +1,14 @@
 #include "TestSupport.h"
 #include "documents/frmDocument.h"
-#include "platform/editor/BlockText.h"
 #include "platform/editor/EditorPanels.h"
 #include "platform/editor/FindBar.h"
 #include "platform/editor/GoToLine.h"
 #include "platform/editor/LineNumberMargin.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/SearchText.h"
 #include "platform/editor/TextFinder.h"
-#include "platform/editor/TextModel.h"
 #include "platform/editor/TextSearch.h"
+#include "platform/text/BlockText.h"
+#include "platform/text/TextModel.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
@@ -86,7 +85,7 @@ private slots:
     void goToLine();
     void lineNumbers();
     void marginKeepsRightMarginFromTextEdge();
-    void searchTextMapsPositions();
+    void snapshotMapsPositions();
     void keysInTheMainWindow();
 
 private:
@@ -527,18 +526,16 @@ void tst_Find::marginKeepsRightMarginFromTextEdge()
     QCOMPARE(m_box->document()->textWidth(), shown);
 }
 
-void tst_Find::searchTextMapsPositions()
+void tst_Find::snapshotMapsPositions()
 {
     m_box->setPlainText(QStringLiteral("ab\ncd\nef\n<p>a long line</p>\ngh"));
-    SearchText text;
-    text.reset(m_box->document());
-    text.takeAll();
-    QCOMPARE(text.text(), m_box->toPlainText());
-    for (int position = 0; position <= m_box->model()->endPosition(); ++position) {
-        const int offset = text.offsetOf(position);
+    TextModel *model = m_box->model();
+    QCOMPARE(model->snapshot().text, m_box->toPlainText());
+    for (int position = 0; position <= model->endPosition(); ++position) {
+        const int offset = model->offset(position);
         QCOMPARE(offset, offsetOf(position));
-        QCOMPARE(offsetOf(text.positionOf(offset)), offset);
-        QCOMPARE(offsetOf(text.positionOf(offset, true)), offset);
+        QCOMPARE(offsetOf(model->position(offset)), offset);
+        QCOMPARE(offsetOf(model->position(offset, TextModel::Seam::Before)), offset);
     }
 }
 

@@ -1,8 +1,8 @@
-#include "platform/editor/BlockSplitter.h"
 #include "platform/editor/HighlightTheme.h"
 #include "platform/editor/HtmlHighlighter.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
+#include "platform/text/BlockLimits.h"
+#include "platform/text/TextModel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

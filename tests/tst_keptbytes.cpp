@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
 #include "platform/encoding/TextCodec.h"
 #include "platform/encoding/Utf8Positions.h"
 #include "platform/files/TextFile.h"
+#include "platform/text/TextModel.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -8,9 +8,9 @@
 #include "documents/RecoveryPrompt.h"
 #include "documents/RecoveryStore.h"
 #include "documents/frmDocument.h"
-#include "platform/editor/BlockSplitter.h"
+#include "platform/text/BlockSplitter.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
+#include "platform/text/TextModel.h"
 #include "shell/frmMain.h"
 
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
-#include "platform/editor/BlockSplitter.h"
-#include "platform/editor/BlockText.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
 #include "platform/rtf/RtfWriter.h"
+#include "platform/text/BlockSplitter.h"
+#include "platform/text/BlockText.h"
+#include "platform/text/TextModel.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "RandomText.h"
 #include "TestSupport.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
+#include "platform/text/TextModel.h"
 
 #include <QtTest>
 

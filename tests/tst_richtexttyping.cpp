@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "platform/editor/BlockSplitter.h"
-#include "platform/editor/BlockText.h"
 #include "platform/editor/EditorPanels.h"
 #include "platform/editor/RichTextBox.h"
+#include "platform/text/BlockSplitter.h"
+#include "platform/text/BlockText.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "RandomText.h"
-#include "platform/editor/LineIndex.h"
-#include "platform/editor/TextModel.h"
+#include "platform/text/LineIndex.h"
+#include "platform/text/TextModel.h"
 
 #include <QRandomGenerator>
 #include <QTextBlock>
@@ -58,7 +58,7 @@ void compare(const TextModel &model, const QString &expected)
     // Every position of the document, cuts too, as an offset into the text.
     QCOMPARE(model.textLength(), expected.size());
     for (int position = 0; position <= model.endPosition(); ++position)
-        QCOMPARE(model.textOffset(position), model.length(0, position));
+        QCOMPARE(model.offset(position), model.length(0, position));
     qsizetype offset = 0;
     for (int line = 0; line < lines.size(); ++line) {
         QCOMPARE(model.lineText(line), lines.at(line));
@@ -74,7 +74,85 @@ void compare(const TextModel &model, const QString &expected)
     }
     QCOMPARE(model.lineStart(lines.size()), -1);
     QCOMPARE(model.lineText(-1), QString());
+
+    // Offsets and positions, lines and columns, both ways. A seam is one
+    // offset at two positions: the end of a piece and the start of the next.
+    QCOMPARE(model.textLength(), expected.size());
+    for (int position = 0; position <= model.endPosition(); ++position) {
+        const int offset = int(model.length(0, position));
+        QCOMPARE(model.offset(position), offset);
+        const TextModel::LineColumn at = model.lineColumn(position);
+        QCOMPARE(at.line, model.lineOf(position));
+        QCOMPARE(at.column, offset - model.length(0, model.lineStart(at.line)));
+    }
+    for (qsizetype i = 0; i <= expected.size(); ++i) {
+        const int after = model.position(int(i));
+        const int before = model.position(int(i), TextModel::Seam::Before);
+        QCOMPARE(before, positions.at(i));
+        QCOMPARE(model.offset(after), int(i));
+        QVERIFY(before <= after && after - before <= 1);
+    }
+    offset = 0;
+    for (int line = 0; line < lines.size(); ++line) {
+        const int length = int(lines.at(line).size());
+        for (int column = 0; column <= length; ++column)
+            QCOMPARE(model.offset(model.position(line, column)), int(offset) + column);
+        QCOMPARE(model.position(line, length + 5), model.lineEnd(line));
+        offset += length + 1;
+    }
+    QCOMPARE(model.position(lines.size() + 3, 0), model.lineStart(int(lines.size()) - 1));
+    QCOMPARE(model.snapshot().text, expected);
+    QCOMPARE(model.snapshot().revision, model.revision());
 }
+
+// What a listener keeps of the text from the changes alone, as the recovery
+// journal does: the characters at the offsets told, and the lines.
+class Journal
+{
+public:
+    explicit Journal(TextModel &model)
+        : m_model(model)
+        , m_text(model.text())
+        , m_lines(m_text.split(QLatin1Char('\n')))
+        , m_revision(model.revision())
+    {
+        QObject::connect(&model, &TextModel::changed, &m_receiver, [this](const TextChange &change) { told(change); });
+    }
+
+    void told(const TextChange &change)
+    {
+        const QString now = m_model.text();
+        QVERIFY(change.offset >= 0 && change.offset + change.charsRemoved <= m_text.size());
+        QCOMPARE(change.revision, ++m_revision);
+        QCOMPARE(change.revision, m_model.revision());
+        QCOMPARE(m_model.offset(change.from), change.offset);
+        QCOMPARE(m_model.offset(change.to), change.offset + change.charsAdded);
+        m_text.replace(change.offset, change.charsRemoved, now.mid(change.offset, change.charsAdded));
+        QCOMPARE(m_text, now);
+        const QStringList lines = now.split(QLatin1Char('\n'));
+        QVERIFY(change.removed >= 1 && change.added >= 1);
+        QVERIFY(change.first + change.removed <= m_lines.size());
+        m_lines.remove(change.first, change.removed);
+        for (int i = 0; i < change.added; ++i)
+            m_lines.insert(change.first + i, lines.at(change.first + i));
+        QCOMPARE(m_lines, lines);
+        ++m_changes;
+        m_largest = qMax(m_largest, qMax(change.charsAdded, change.charsRemoved));
+    }
+
+    const QString &text() const { return m_text; }
+    int changes() const { return m_changes; }
+    qsizetype largest() const { return m_largest; }
+
+private:
+    TextModel &m_model;
+    QObject m_receiver;
+    QString m_text;
+    QStringList m_lines;
+    quint64 m_revision;
+    int m_changes = 0;
+    qsizetype m_largest = 0;
+};
 
 struct Replace
 {
@@ -115,6 +193,11 @@ private slots:
     void keysNearCuts();
     void removeToLineEnd();
     void origins();
+    void loadIsOneChange();
+    void keystrokeChangesAreSmall_data();
+    void keystrokeChangesAreSmall();
+    void snapshots();
+    void snapshotTakenInStretches();
 };
 
 // The index alone, against a plain list of the same blocks.
@@ -232,12 +315,18 @@ void tst_TextModel::largeTextHandedOver()
     BlockLimits limits;
     limits.groupingFrom = grouped ? 0 : Never;
     TextModel model(&document, limits);
+    // A step of its own for each stretch, however fast the machine: the
+    // steps are not left to the clock.
+    TextModel::Stepping stepping;
+    stepping.length = qsizetype(1) << 16;
+    stepping.intervalMs = 0;
+    model.setStepping(stepping);
     int steps = 0;
     QVERIFY(model.load(std::move(handed), false, false, 0, [&steps](qsizetype, qsizetype) {
         ++steps;
         return true;
     }));
-    QVERIFY(steps > 2);
+    QVERIFY(steps > expected.size() / (stepping.length + BlockLimits().longestBlock));
     QVERIFY(model.text() == expected);
     const QString fault = model.checkInvariants();
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -291,6 +380,7 @@ void tst_TextModel::edits()
     QTextDocument document;
     TextModel model(&document, tiny(grouped));
     QVERIFY(load(model, text));
+    Journal journal(model);
 
     QStringList states{text};
     for (const Replace &edit : edits) {
@@ -328,6 +418,7 @@ void tst_TextModel::randomEdits()
     TextModel model(&document, tiny(grouped));
     QString expected = QStringLiteral("first\nsecond line, long\n\nthird\nfour\nfive\nsix\nseven");
     QVERIFY(load(model, expected));
+    Journal journal(model);
     const QString pieces[] = {QStringLiteral("\n"),
                               QStringLiteral("ab"),
                               QStringLiteral("one\ntwo\nthree"),
@@ -455,3 +546,133 @@ void tst_TextModel::origins()
 
 QTEST_MAIN(tst_TextModel)
 #include "tst_textmodel.moc"
+
+// A load is one change of the whole text, however many steps it takes.
+void tst_TextModel::loadIsOneChange()
+{
+    QTextDocument document;
+    TextModel model(&document, tiny(true));
+    QVERIFY(load(model, QStringLiteral("a\nbc")));
+    QList<TextChange> changes;
+    connect(&model, &TextModel::changed, this, [&changes](const TextChange &change) { changes.append(change); });
+    const quint64 before = model.revision();
+    const QString text = QStringLiteral("0123456789abcdefghij\nxy\nz");
+    QVERIFY(model.load(text, false, false, 0, [](qsizetype, qsizetype) { return true; }));
+    // The old text is cleared first, as the document tells it, and the new
+    // one comes in after as one change.
+    QVERIFY(changes.size() >= 2);
+    QCOMPARE(changes.first().charsRemoved, 4);
+    QCOMPARE(changes.first().removed, 2);
+    for (qsizetype i = 0; i + 1 < changes.size(); ++i)
+        QVERIFY(!changes.at(i).replacedAll);
+    const TextChange &in = changes.last();
+    QVERIFY(in.replacedAll);
+    QCOMPARE(in.offset, 0);
+    QCOMPARE(in.charsRemoved, 0);
+    QCOMPARE(in.charsAdded, text.size());
+    QCOMPARE(in.first, 0);
+    QCOMPARE(in.removed, 1);
+    QCOMPARE(in.added, 3);
+    QCOMPARE(in.revision, before + quint64(changes.size()));
+    QCOMPARE(model.revision(), in.revision);
+}
+
+void tst_TextModel::keystrokeChangesAreSmall_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("one long line in pieces") << false;
+    QTest::newRow("grouped lines") << true;
+}
+
+// However large the text, a key is told as a change of a few blocks at most:
+// the recovery journal writes each change it hears of.
+void tst_TextModel::keystrokeChangesAreSmall()
+{
+    QFETCH(bool, grouped);
+    QString text;
+    if (grouped) {
+        for (int i = 0; text.size() < 400'000; ++i)
+            text += QStringLiteral("<p>line %1</p>\n").arg(i);
+    } else {
+        text = QString(400'000, QLatin1Char('x'));
+    }
+    QTextDocument document;
+    BlockLimits limits;
+    limits.groupingFrom = grouped ? 0 : Never;
+    TextModel model(&document, limits);
+    QVERIFY(load(model, text));
+    Journal journal(model);
+    const qsizetype bound = 2 * (limits.longestBlock + limits.linesPerBlock);
+
+    QTextCursor cursor(&document);
+    const int middle = model.position(int(text.size() / 2));
+    cursor.setPosition(middle);
+    cursor.insertText(QStringLiteral("A"));
+    QCOMPARE(journal.largest(), 1);
+    cursor.setPosition(model.position(int(text.size() / 3)));
+    model.insert(cursor, QStringLiteral("B\nC"));
+    // Every key near a seam, at every seam of a stretch.
+    for (int offset = int(text.size()) / 4; offset < int(text.size()) / 4 + 5000; offset += 257) {
+        cursor.setPosition(model.position(offset));
+        model.editNearCut(cursor, TextModel::KeyEdit::DeleteBack, QString());
+        cursor.setPosition(model.position(offset, TextModel::Seam::Before));
+        model.editNearCut(cursor, TextModel::KeyEdit::DeleteForward, QString());
+        cursor.setPosition(model.position(offset));
+        model.editNearCut(cursor, TextModel::KeyEdit::Type, QStringLiteral("t"));
+    }
+    document.undo();
+    document.redo();
+    QVERIFY(journal.changes() > 3);
+    QVERIFY2(journal.largest() <= bound, qPrintable(QString::number(journal.largest())));
+    QCOMPARE(journal.text(), model.text());
+}
+
+// A snapshot stays the text it was taken from while editing goes on, and
+// costs nothing more while the text stays the same.
+void tst_TextModel::snapshots()
+{
+    QTextDocument document;
+    TextModel model(&document, tiny(true));
+    QVERIFY(load(model, QStringLiteral("0123456789abcdef\na\nb")));
+    const TextModel::Snapshot first = model.snapshot();
+    QCOMPARE(first.text, model.text());
+    QCOMPARE(first.revision, model.revision());
+    QCOMPARE(model.snapshot().text.constData(), first.text.constData());
+
+    QTextCursor cursor(&document);
+    cursor.setPosition(model.position(3));
+    model.insert(cursor, QStringLiteral("X\nY"));
+    QVERIFY(model.revision() > first.revision);
+    QCOMPARE(first.text, QStringLiteral("0123456789abcdef\na\nb"));
+    const TextModel::Snapshot second = model.snapshot();
+    QCOMPARE(second.text, QStringLiteral("012X\nY3456789abcdef\na\nb"));
+    QCOMPARE(second.revision, model.revision());
+    document.undo();
+    QCOMPARE(model.snapshot().text, first.text);
+    QVERIFY(model.snapshot().revision > second.revision);
+    QCOMPARE(second.text, QStringLiteral("012X\nY3456789abcdef\na\nb"));
+}
+
+// Taken a stretch at a time, a snapshot that an edit overtakes is begun
+// again, and never mixes the texts before and after.
+void tst_TextModel::snapshotTakenInStretches()
+{
+    QString text;
+    for (int i = 0; text.size() < 600'000; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    QTextDocument document;
+    TextModel model(&document);
+    QVERIFY(load(model, text));
+    QVERIFY(!model.takeSnapshot(0));
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("first "));
+    QVERIFY(!model.takeSnapshot(0));
+    int calls = 1;
+    while (!model.takeSnapshot(0))
+        ++calls;
+    QVERIFY(calls > 2);
+    const quint64 revision = model.revision();
+    QVERIFY(model.takeSnapshot(0));
+    QCOMPARE(model.snapshot().revision, revision);
+    QCOMPARE(model.snapshot().text, QStringLiteral("first ") + text);
+}

@@ -1,37 +1,14 @@
 #include "platform/editor/GoToLine.h"
 
-#include "platform/editor/BlockText.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
+#include "platform/text/TextModel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QTextBlock>
 #include <QTextDocument>
-
-int positionOfLineColumn(const TextModel &model, int line, int column)
-{
-    const int index = qBound(0, line - 1, model.lineCount() - 1);
-    const int start = model.lineStart(index);
-    const int end = model.lineEnd(index);
-    int left = qMax(0, column - 1);
-    int at = start;
-    // A column counts the line's characters, not the cuts between its pieces.
-    for (QTextBlock block = model.document()->findBlock(start); block.isValid(); block = block.next()) {
-        const int blockEnd = qMin(end, block.position() + block.length() - 1);
-        if (at + left <= blockEnd)
-            return at + left;
-        left -= blockEnd - at;
-        const QTextBlock next = block.next();
-        if (blockEnd >= end || !next.isValid() || !BlockText::continuesLine(next))
-            return blockEnd;
-        at = next.position();
-    }
-    return end;
-}
 
 bool parseLineColumn(const QString &text, int *line, int *column)
 {
@@ -96,7 +73,8 @@ void GoToLineBar::go()
         return;
     }
     QTextCursor cursor(m_box->document());
-    cursor.setPosition(positionOfLineColumn(*m_box->model(), line, column));
+    // A line past the last is the last, a column past the line's end its end.
+    cursor.setPosition(m_box->model()->position(line - 1, column - 1));
     close();
     m_box->setTextCursor(cursor);
     m_box->centerCursor();

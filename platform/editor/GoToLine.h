@@ -5,12 +5,7 @@
 class QLabel;
 class QLineEdit;
 class RichTextBox;
-class TextModel;
 
-// Where a line of the file, and a column in it, both from 1, lie in the
-// document: past the pieces a long line is cut into. A line past the last is
-// the last, a column past the line's end its end.
-int positionOfLineColumn(const TextModel &model, int line, int column);
 // "12" or "12:5" (spaces allowed around); false for anything else.
 bool parseLineColumn(const QString &text, int *line, int *column);
 

@@ -1,8 +1,7 @@
 #include "platform/editor/HtmlHighlighter.h"
 
-#include "platform/editor/BlockFiller.h"
-#include "platform/editor/BlockText.h"
 #include "platform/syntax/PackedState.h"
+#include "platform/text/TextModel.h"
 
 #include <QElapsedTimer>
 #include <QTextBlock>
@@ -49,14 +48,15 @@ bool known(int userState)
 
 } // namespace
 
-HtmlHighlighter::HtmlHighlighter(QTextDocument *document, QObject *parent)
+HtmlHighlighter::HtmlHighlighter(TextModel *model, QObject *parent)
     : QObject(parent)
-    , m_document(document)
+    , m_model(model)
+    , m_document(model->document())
 {
     m_slices.setInterval(0);
     m_slices.setSingleShot(true);
     connect(&m_slices, &QTimer::timeout, this, &HtmlHighlighter::runSlice);
-    connect(document, &QTextDocument::contentsChange, this, &HtmlHighlighter::changed);
+    connect(model, &TextModel::changed, this, &HtmlHighlighter::changed);
 }
 
 void HtmlHighlighter::setEnabled(bool enabled)
@@ -103,20 +103,19 @@ void HtmlHighlighter::clearColours()
 
 // Every block the change touched is to be scanned again; the state it ended
 // in stays, marked, to tell whether the blocks after it need scanning too.
-void HtmlHighlighter::changed(int position, int removed, int added)
+void HtmlHighlighter::changed(const TextChange &change)
 {
-    Q_UNUSED(removed);
     if (!m_enabled)
         return;
-    QTextBlock block = m_document->findBlock(position);
+    QTextBlock block = m_document->findBlock(change.from);
     if (!block.isValid())
         return;
     m_dirtyFrom = std::min(m_dirtyFrom, block.blockNumber());
     // A load brings only new blocks, which no state is known for yet.
-    if (m_suspended) {
+    if (m_suspended || change.replacedAll) {
         m_marked = AllMarked;
     } else {
-        const int end = position + added;
+        const int end = change.to;
         for (; block.isValid(); block = block.next()) {
             const int state = block.userState();
             if (known(state))
@@ -133,17 +132,15 @@ void HtmlHighlighter::changed(int position, int removed, int added)
 
 std::vector<int> HtmlHighlighter::loadedStates(QStringView text, bool lineSeparators, const BlockLimits &limits)
 {
-    const bool groups = BlockFiller::groupsLines(text, lineSeparators, limits);
-    BlockSplitter splitter = BlockFiller::splitter(text, groups, limits);
     std::vector<int> states;
-    // The lines of a block are still parted by '\n' here, where the document
-    // has U+2028; the scanner reads the two alike in a block that groups lines.
-    for (State end = HtmlScanner::Start; !splitter.atEnd();) {
-        const BlockSplitter::Block block = splitter.next();
-        const State start = states.empty() ? HtmlScanner::Start : goOn(end, block.continuesLine);
-        end = HtmlScanner::endState(block.text, start, groups);
+    // The lines of a block are parted by '\n' here, and a U+2028 is a
+    // character: the scanner reads the blocks as the slices read them.
+    State end = HtmlScanner::Start;
+    TextModel::forEachLoadedBlock(text, lineSeparators, limits, [&](QStringView block, bool startsLine) {
+        const State start = states.empty() ? HtmlScanner::Start : goOn(end, !startsLine);
+        end = HtmlScanner::endState(block, start, false);
         states.push_back(PackedState::pack(end));
-    }
+    });
     return states;
 }
 
@@ -179,7 +176,7 @@ State HtmlHighlighter::startState(const QTextBlock &block) const
     const QTextBlock previous = block.previous();
     if (!previous.isValid())
         return HtmlScanner::Start;
-    return goOn(storedState(previous.userState()), BlockText::continuesLine(block));
+    return goOn(storedState(previous.userState()), !TextModel::startsLine(block));
 }
 
 // The state a block keeps as its end state, as far as it is known.
@@ -196,9 +193,10 @@ State HtmlHighlighter::goOn(const State &previous, bool continuesLine)
 
 State HtmlHighlighter::scanBlock(const QTextBlock &block, State start)
 {
-    const QString text = block.text();
+    bool separatorsBreakLines = false;
+    const QString text = TextModel::blockText(block, &separatorsBreakLines);
     m_kinds.resize(size_t(text.size()));
-    return HtmlScanner::scan(text, start, m_kinds.data(), BlockText::groupsLines(block));
+    return HtmlScanner::scan(text, start, m_kinds.data(), separatorsBreakLines);
 }
 
 // Brings states up to date from the first block that may be wrong, until
@@ -236,13 +234,14 @@ bool HtmlHighlighter::work(qint64 budgetNs, int untilBlock)
             previousUnpacked = false;
             continue;
         }
-        const BlockText::Marks marks = BlockText::marks(block);
         if (!previousUnpacked)
             previousEnd = storedState(previous);
-        const State start = number == 0 ? HtmlScanner::Start : goOn(previousEnd, marks.continuesLine);
+        bool separatorsBreakLines = false;
+        const QString text = TextModel::blockText(block, &separatorsBreakLines);
+        const State start = number == 0 ? HtmlScanner::Start : goOn(previousEnd, !TextModel::startsLine(block));
         // Only the end state is kept: the colours of blocks come when they
         // are shown.
-        const State end = HtmlScanner::endState(block.text(), start, marks.groupsLines);
+        const State end = HtmlScanner::endState(text, start, separatorsBreakLines);
         const int packed = PackedState::pack(end);
         if (!known(stored))
             m_marked = std::max(m_marked - 1, 0);
@@ -363,9 +362,10 @@ State HtmlHighlighter::stateAt(int position)
         return HtmlScanner::Start;
     if (m_enabled && m_dirtyFrom < block.blockNumber())
         work(std::numeric_limits<qint64>::max(), block.blockNumber());
-    const QString text = block.text().left(position - block.position());
+    bool separatorsBreakLines = false;
+    const QString text = TextModel::blockText(block, &separatorsBreakLines).left(position - block.position());
     m_kinds.resize(size_t(text.size()));
-    return HtmlScanner::scan(text, startState(block), m_kinds.data(), BlockText::groupsLines(block));
+    return HtmlScanner::scan(text, startState(block), m_kinds.data(), separatorsBreakLines);
 }
 
 void HtmlHighlighter::RunWriter::write(QStringView piece)

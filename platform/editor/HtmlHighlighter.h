@@ -12,6 +12,8 @@
 struct BlockLimits;
 class QTextBlock;
 class QTextDocument;
+class TextModel;
+struct TextChange;
 
 // Colours a document's HTML source lazily. Each block keeps in its
 // userState the scanner's state at its end, packed; the blocks about to be painted
@@ -26,7 +28,7 @@ class HtmlHighlighter : public QObject
     Q_OBJECT
 
 public:
-    explicit HtmlHighlighter(QTextDocument *document, QObject *parent = nullptr);
+    explicit HtmlHighlighter(TextModel *model, QObject *parent = nullptr);
 
     bool isEnabled() const { return m_enabled; }
     // Off, no block keeps a colour and no slice runs.
@@ -49,7 +51,7 @@ public:
     const std::vector<HtmlScanner::Span> &spans(const QTextBlock &block) const;
 
     // The end state of every block that loading text into an empty document
-    // makes of it (see BlockFiller), in their order, packed as the blocks
+    // makes of it (see TextModel::forEachLoadedBlock), in their order, packed as the blocks
     // keep them (see PackedState), as the slices would find them: a load can
     // find them on another thread while it fills.
     static std::vector<int> loadedStates(QStringView text, bool lineSeparators, const BlockLimits &limits);
@@ -93,7 +95,7 @@ signals:
     void settledDown();
 
 private:
-    void changed(int position, int removed, int added);
+    void changed(const TextChange &change);
     bool work(qint64 budgetNs, int untilBlock);
     // Colours the blocks from first to the one numbered last that need it.
     bool colourBlocks(const QTextBlock &first, int lastNumber, int *from, int *to);
@@ -105,6 +107,7 @@ private:
     HtmlScanner::State scanBlock(const QTextBlock &block, HtmlScanner::State start);
     void clearColours();
 
+    TextModel *m_model;
     QTextDocument *m_document;
     HighlightTheme m_theme;
     bool m_enabled = true;

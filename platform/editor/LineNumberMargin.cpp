@@ -1,8 +1,7 @@
 #include "platform/editor/LineNumberMargin.h"
 
-#include "platform/editor/BlockText.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
+#include "platform/text/TextModel.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -40,12 +39,12 @@ LineNumberMargin::LineNumberMargin(RichTextBox *box)
             scroll(0, dy);
         m_check.start();
     });
-    connect(box->document(), &QTextDocument::contentsChanged, &m_check, qOverload<>(&QTimer::start));
     // Anything more than a character typed or deleted may move lines that
     // the look at the caret does not see.
-    connect(box->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (removed > 1 || added > 1)
+    connect(box->model(), &TextModel::changed, this, [this](const TextChange &change) {
+        if (change.charsRemoved > 1 || change.charsAdded > 1 || change.removed != change.added)
             m_looks = Looks();
+        m_check.start();
     });
     connect(box, &QPlainTextEdit::cursorPositionChanged, &m_check, qOverload<>(&QTimer::start));
 }
@@ -110,18 +109,16 @@ QList<LineNumberMargin::Number> LineNumberMargin::visibleNumbers() const
             break;
         if (!block.isVisible() || bounds.bottom() < 0)
             continue;
-        const BlockText::Marks marks = BlockText::marks(block);
         const QTextLayout *layout = block.layout();
         int line = model->lineOf(block.position());
-        if (!marks.continuesLine)
-            numbers.append({line + 1, qRound(bounds.top())});
-        if (!marks.groupsLines)
-            continue;
-        const QString text = block.text();
-        for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
-             at = text.indexOf(QChar::LineSeparator, at + 1)) {
+        const QList<int> starts = TextModel::lineStartsIn(block);
+        for (const int start : starts) {
+            if (start == 0) {
+                numbers.append({line + 1, qRound(bounds.top())});
+                continue;
+            }
             ++line;
-            const QTextLine screenLine = layout->lineForTextPosition(int(at + 1));
+            const QTextLine screenLine = layout->lineForTextPosition(start);
             if (screenLine.isValid())
                 numbers.append({line + 1, qRound(bounds.top() + screenLine.y())});
         }

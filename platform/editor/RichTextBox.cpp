@@ -1,19 +1,16 @@
 #include "platform/editor/RichTextBox.h"
 
-#include "platform/editor/BlockText.h"
 #include "platform/editor/ColouredLayout.h"
-#include "platform/editor/CutKeys.h"
 #include "platform/editor/EditorPanels.h"
 #include "platform/editor/HtmlHighlighter.h"
 #include "platform/editor/LineNumberMargin.h"
-#include "platform/editor/LineTyping.h"
-#include "platform/editor/TextModel.h"
 #include "platform/editor/TextPrinter.h"
 #include "platform/encoding/Utf16Scan.h"
-#include "platform/files/DocumentReader.h"
 #include "platform/forms/Twips.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
+#include "platform/text/LineTyping.h"
+#include "platform/text/SeamKeys.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -37,32 +34,23 @@
 #include <future>
 #include <system_error>
 
-namespace {
-
-// A text longer than this goes into the control a step at a time, with a
-// chance to paint between steps; anything shorter is in before it shows.
-constexpr qsizetype StepwiseLength = qsizetype(1) << 19;
-
-} // namespace
+struct RichTextBox::LoadedStates
+{
+    std::future<std::vector<int>> states;
+};
 
 RichTextBox::RichTextBox(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_model(new TextModel(document(), {}, this))
-    , m_typing(new LineTyping(this, m_model))
+    , m_typing(new LineTyping(m_model))
     , m_panels(new EditorPanels(this))
-    , m_highlighter(new HtmlHighlighter(document(), this))
+    , m_highlighter(new HtmlHighlighter(m_model, this))
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // A scroll bar that came and went with the length of the text would move
     // the wrap point and lay the whole document out again each time.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Any change counts, even one that comes to no characters added or
-    // removed: an edit that puts in a break and takes out a cut is one.
-    connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        if (!m_loading)
-            m_file.textChanged();
-    });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::keepGlyphsNearCaret);
     m_highlighter->setTheme(HighlightTheme::forPalette(palette()));
     connect(m_highlighter, &HtmlHighlighter::recoloured, this, &RichTextBox::recolourShown);
@@ -70,7 +58,7 @@ RichTextBox::RichTextBox(QWidget *parent)
     // control has laid the edit out and asks for its repaint, the blocks
     // shown are coloured again: the edited lines are painted in their new
     // colours, and the others whose colours changed just after.
-    connect(document(), &QTextDocument::contentsChange, this, [this] { m_editedSinceColoured = true; });
+    connect(m_model, &TextModel::changed, this, [this] { m_editedSinceColoured = true; });
     connect(this, &QPlainTextEdit::updateRequest, this, [this] {
         if (m_editedSinceColoured)
             recolourShown();
@@ -126,7 +114,7 @@ void RichTextBox::paintEvent(QPaintEvent *event)
 
     const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
     painter.setPen(context.palette.text().color());
-    const bool colouring = m_highlighter->isEnabled() && !m_loading;
+    const bool colouring = m_highlighter->isEnabled() && !isLoading();
     QTextBlock block = firstVisibleBlock();
     for (; block.isValid(); block = block.next()) {
         const QRectF r = blockBoundingRect(block).translated(offset);
@@ -207,7 +195,7 @@ void RichTextBox::paintBlock(QPainter *painter, const QTextBlock &block, const Q
 QRect RichTextBox::colourShown()
 {
     m_editedSinceColoured = false;
-    if (!m_highlighter->isEnabled() || m_loading)
+    if (!m_highlighter->isEnabled() || isLoading())
         return {};
     const QTextBlock first = firstVisibleBlock();
     if (!first.isValid())
@@ -357,14 +345,18 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
-        if (CutKeys::edit(*m_model, cursor, event)) {
+        if (SeamKeys::edit(*m_model, cursor, event)) {
             setTextCursor(cursor);
             ensureCursorVisible();
             event->accept();
             return;
         }
-        if (m_typing->type(event, [this, event] { QPlainTextEdit::keyPressEvent(event); }))
+        if (m_typing->type(
+                cursor, event, [this] { return firstShownPosition(); },
+                [this, event] { QPlainTextEdit::keyPressEvent(event); })) {
+            ensureCursorVisible();
             return;
+        }
     }
     moveOverCut(event);
     QPlainTextEdit::keyPressEvent(event);
@@ -404,6 +396,14 @@ void RichTextBox::contextMenuEvent(QContextMenuEvent *event)
 
 // Left and Right pass a cut as if it were not there, and so pass one
 // character at each press.
+// The view keeps its place as a block's number and a line in that block.
+int RichTextBox::firstShownPosition() const
+{
+    const QTextCursor shown = cursorForPosition(QPoint(0, 0));
+    const QTextLine line = shown.block().layout()->lineForTextPosition(shown.positionInBlock());
+    return shown.block().position() + (line.isValid() ? line.textStart() : 0);
+}
+
 bool RichTextBox::moveOverCut(QKeyEvent *event)
 {
     QTextCursor cursor = textCursor();
@@ -505,12 +505,9 @@ QString RichTextBox::toPlainText() const
 
 void RichTextBox::setPlainText(const QString &text)
 {
-    if (m_loading)
-        return;
-    QString lines = BlockText::withNewlines(text);
-    const bool lineSeparators = lines.contains(QChar(QChar::LineSeparator));
-    fill(std::move(lines), lineSeparators, false);
-    m_file.textReplaced();
+    LoadedStates states;
+    if (m_model->setText(text, loading(&states)))
+        textIn(&states);
 }
 
 // A line of its own after the text, as QPlainTextEdit's own puts it.
@@ -523,58 +520,53 @@ void RichTextBox::appendPlainText(const QString &text)
     cursor.endEditBlock();
 }
 
-// Puts the whole text in place of the control's, with no undo history. A large
-// text goes in a step at a time, and the window paints between steps but
-// takes no input, so that no command can run halfway through; false when the
-// control was destroyed meanwhile, and then nothing of it may be touched.
-bool RichTextBox::fill(QString text, bool lineSeparators, bool stepwise, bool origins)
+// A large text goes in a step at a time, and the window paints between steps
+// but takes no input, so that no command can run halfway through; once
+// between says the control was destroyed meanwhile, nothing of it may be
+// touched.
+TextModel::Loading RichTextBox::loading(LoadedStates *states)
 {
-    const QPointer<RichTextBox> self(this);
-    m_loading = true;
-    m_highlighter->setSuspended(true);
-    QPlainTextEdit::setPlainText(QString());
-    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
-    m_panels->lineNumbers()->expectLines(int(Utf16Scan::count(units, units + text.size(), u'\n')) + 1);
-    QTextDocument *document = this->document();
-    // A large text's states are found on another thread while it goes in,
-    // so that no slices go through it all once it is in. That thread lets go
-    // of the text as soon as it is done, so that the load can give back its
-    // pages.
-    std::future<std::vector<int>> states;
-    if (stepwise && text.size() > StepwiseLength && m_highlighter->isEnabled()) {
+    TextModel::Loading loading;
+    loading.starting = [this, states](const QString &text, bool lineSeparators, bool stepwise) {
+        m_highlighter->setSuspended(true);
+        QPlainTextEdit::setPlainText(QString());
+        const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+        m_panels->lineNumbers()->expectLines(int(Utf16Scan::count(units, units + text.size(), u'\n')) + 1);
+        // A large text's states are found on another thread while it goes
+        // in, so that no slices go through it all once it is in. That thread
+        // lets go of the text as soon as it is done, so that the load can give
+        // back its pages.
+        if (!stepwise || !m_highlighter->isEnabled())
+            return;
         try {
-            states = std::async(std::launch::async,
-                                [shared = text, lineSeparators, limits = m_model->limits()]() mutable {
-                                    const QString text = std::move(shared);
-                                    return HtmlHighlighter::loadedStates(text, lineSeparators, limits);
-                                });
+            states->states = std::async(std::launch::async,
+                                        [shared = text, lineSeparators, limits = m_model->limits()]() mutable {
+                                            const QString text = std::move(shared);
+                                            return HtmlHighlighter::loadedStates(text, lineSeparators, limits);
+                                        });
         } catch (const std::system_error &) {
             // No thread to be had: the slices find the states afterwards.
         }
-    }
-    // The steps between two paints make one edit, so that the control lays
-    // out and measures the text once for them all.
-    const bool filled = m_model->load(std::move(text), lineSeparators, origins,
-                                      stepwise ? StepwiseLength : std::numeric_limits<qsizetype>::max(),
-                                      [this, &self, document](qsizetype done, qsizetype total) {
-                                          // Text put in at the caret moves it along; the view
-                                          // stays at the start of the file.
-                                          setTextCursor(QTextCursor(document));
-                                          emit loadProgress(done, total);
-                                          QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                                          return !self.isNull();
-                                      });
-    if (!filled)
-        return false;
-    document->setModified(false);
-    setTextCursor(QTextCursor(document));
-    m_typing->reset();
-    m_loading = false;
+    };
+    const QPointer<RichTextBox> self(this);
+    loading.between = [this, self](qsizetype done, qsizetype total) {
+        // Text put in at the caret moves it along; the view stays at the
+        // start of the file.
+        setTextCursor(QTextCursor(document()));
+        emit loadProgress(done, total);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return !self.isNull();
+    };
+    return loading;
+}
+
+void RichTextBox::textIn(LoadedStates *states)
+{
+    setTextCursor(QTextCursor(document()));
     m_panels->lineNumbers()->textLoaded();
     m_highlighter->setSuspended(false);
-    if (states.valid())
-        m_highlighter->adoptStates(states.get());
-    return true;
+    if (states->states.valid())
+        m_highlighter->adoptStates(states->states.get());
 }
 
 // The font as it was matched, not as it was asked for: a family alias such as
@@ -636,67 +628,14 @@ int RichTextBox::SelLength() const
 
 FileResult RichTextBox::LoadFile(const QString &path)
 {
-    if (m_loading)
-        return {false, tr("Another file is still being opened in this window")};
     // The window answers its events while a large file is read, and may be
     // closed meanwhile.
     const QPointer<RichTextBox> self(this);
-    m_loading = true;
-    DocumentReader::Loaded loaded = DocumentReader::read(path);
-    if (!self)
-        return {false, tr("The window was closed before the file was in")};
-    m_loading = false;
-    if (!loaded.result.ok)
-        return loaded.result;
-    m_file = std::move(loaded.file);
-    if (!fill(std::move(loaded.text), loaded.lineSeparators, true, m_file.keepsLoadedText()))
-        return {false, tr("The window was closed before the file was in")};
-    return loaded.result;
-}
-
-FileResult RichTextBox::SaveFile(const QString &path)
-{
-    const TextModel *model = m_model;
-    const int end = model->endPosition();
-    // Blocks still as the file had them are written from its bytes.
-    const DocumentFile::Parts parts = [model, end](const std::function<void(QStringView)> &take,
-                                                   const std::function<void(qsizetype, qsizetype)> &keep) {
-        if (keep)
-            model->readKeeping(take, keep);
-        else
-            model->read(0, end, take);
-    };
-    const FileResult result = m_file.save(path, parts, end);
-    if (result.ok)
-        this->document()->setModified(false);
+    LoadedStates states;
+    const FileResult result = m_model->loadFile(path, loading(&states));
+    if (self && result.ok)
+        textIn(&states);
     return result;
-}
-
-bool RichTextBox::keptSnapshot(TextSnapshot *snapshot)
-{
-    if (!m_file.keepsLoadedText())
-        return false;
-    const TextModel *model = m_model;
-    const DocumentFile::Parts parts = [model](const std::function<void(QStringView)> &take,
-                                              const std::function<void(qsizetype, qsizetype)> &keep) {
-        model->readKeeping(take, keep);
-    };
-    TextSnapshot kept;
-    if (!m_file.snapshot(parts, &kept))
-        return false;
-    *snapshot = std::move(kept);
-    return true;
-}
-
-QString RichTextBox::textPiece(int from, int length, int *next) const
-{
-    const int end = m_model->endPosition();
-    int to = std::min(end, from + length);
-    // Pieces are encoded one at a time: neither may hold half a character.
-    if (to < end && m_model->text(to, to + 1).front().isLowSurrogate())
-        ++to;
-    *next = to >= end ? -1 : to;
-    return m_model->text(from, to);
 }
 
 namespace {

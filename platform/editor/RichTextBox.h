@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/DocumentFile.h"
+#include "platform/text/TextModel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -12,7 +13,6 @@ class EditorPanels;
 class HtmlHighlighter;
 class LineTyping;
 class QMimeData;
-class TextModel;
 class QPainter;
 class QPrinter;
 
@@ -76,25 +76,18 @@ public:
     bool SelPrint(QPrinter *printer);
 
     // Both leave the document unmodified when they succeed, and change
-    // nothing when they fail.
+    // nothing when they fail. The model reads and writes the file; the
+    // control shows the text coming in.
     FileResult LoadFile(const QString &path);
-    FileResult SaveFile(const QString &path);
+    FileResult SaveFile(const QString &path) { return m_model->save(path); }
 
-    const TextFormat &fileFormat() const { return m_file.format(); }
-    // The text is to be saved in this format from now on, as if it had been
-    // loaded from a file that had it.
-    void setFileFormat(const TextFormat &format) { m_file.setFormat(format); }
-    // The text as it is now, for another thread to read at leisure, where
-    // it can be had cheaply: its blocks that are still as they were loaded
-    // come from the file's bytes. False when the text has nothing of a file.
-    bool keptSnapshot(TextSnapshot *snapshot);
-    // A piece of the text, lines separated by '\n', from a position to about
-    // length characters on, or the text's end; next is where the next piece
-    // begins, or -1 when the text ends. Pieces taken one after another from 0
-    // make the whole text.
-    QString textPiece(int from, int length, int *next) const;
+    const TextFormat &fileFormat() const { return m_model->fileFormat(); }
+    void setFileFormat(const TextFormat &format) { m_model->setFileFormat(format); }
+    // See TextModel.
+    bool keptSnapshot(TextSnapshot *snapshot) { return m_model->keptSnapshot(snapshot); }
+    QString textPiece(int from, int length, int *next) const { return m_model->textPiece(from, length, next); }
     // A file is still coming in.
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_model->isLoading(); }
 
     // The whole text, lines separated by '\n', and replacing it as a load
     // does, with an empty undo history. They stand in for QPlainTextEdit's
@@ -139,7 +132,13 @@ private:
     void rewrap();
     void applyRightMargin();
     QString currentText() const;
-    bool fill(QString text, bool lineSeparators, bool stepwise, bool origins = false);
+    // What the control does while a whole text goes into the model, and
+    // once it is in; the colours of a large text are found on another thread
+    // meanwhile, into states.
+    struct LoadedStates;
+    TextModel::Loading loading(LoadedStates *states);
+    void textIn(LoadedStates *states);
+    int firstShownPosition() const;
     bool moveOverCut(QKeyEvent *event);
     void keepGlyphsNearCaret();
     void deleteToEndOfLine();
@@ -153,8 +152,6 @@ private:
     int m_rightMargin = 0;
     int m_wrapHolds = 0;
     QSize m_wrappedFor; // the viewport's size as QPlainTextEdit last heard it
-    DocumentFile m_file;
-    bool m_loading = false;
     TextModel *m_model;
     LineTyping *m_typing;
     EditorPanels *m_panels;

@@ -1,7 +1,7 @@
 #include "platform/editor/TextFinder.h"
 
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextModel.h"
+#include "platform/text/TextModel.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -42,7 +42,7 @@ TextFinder::TextFinder(RichTextBox *box)
     m_settle.setSingleShot(true);
     m_settle.setInterval(300);
     connect(&m_settle, &QTimer::timeout, this, &TextFinder::restart);
-    connect(box->document(), &QTextDocument::contentsChanged, this, &TextFinder::textChanged);
+    connect(box->model(), &TextModel::changed, this, &TextFinder::textChanged);
     connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this, &TextFinder::updateMarks);
     connect(box, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
         if (dy != 0)
@@ -58,7 +58,7 @@ TextFinder::~TextFinder()
 
 bool TextFinder::async() const
 {
-    return m_text.text().size() >= AsyncFrom;
+    return m_text.size() >= AsyncFrom;
 }
 
 void TextFinder::run(std::function<void()> work)
@@ -80,7 +80,7 @@ void TextFinder::setActive(bool active)
         m_taking.stop();
         m_settle.stop();
         m_whenReady.clear();
-        m_text.reset(nullptr);
+        m_text = QString();
         m_textStale = true;
         m_starts.clear();
         m_box->setExtraSelections({});
@@ -109,10 +109,28 @@ void TextFinder::setInSelection(bool inSelection)
 
 TextFinder::Scope TextFinder::scope() const
 {
-    const int size = int(m_text.text().size());
+    const int size = int(m_text.size());
     if (!m_inSelection || m_scopeStart.position() == m_scopeEnd.position())
         return {0, size};
-    return {m_text.offsetOf(m_scopeStart.position()), m_text.offsetOf(m_scopeEnd.position())};
+    return {offsetOf(m_scopeStart.position()), offsetOf(m_scopeEnd.position())};
+}
+
+// The copy searched is the model's snapshot, whose offsets the model maps to
+// the document's positions while the two are alike.
+int TextFinder::offsetOf(int position) const
+{
+    return qBound(0, m_box->model()->offset(position), int(m_text.size()));
+}
+
+int TextFinder::positionOf(int offset, bool endOfMatch) const
+{
+    return m_box->model()->position(offset, endOfMatch ? TextModel::Seam::Before : TextModel::Seam::After);
+}
+
+void TextFinder::takeAll()
+{
+    m_text = m_box->model()->snapshot().text;
+    m_textStale = false;
 }
 
 void TextFinder::textChanged()
@@ -164,27 +182,26 @@ void TextFinder::whenTextReady(std::function<void()> then)
         m_settle.start();
         return;
     }
-    if (!m_textStale && m_text.isComplete()) {
+    if (!m_textStale) {
         then();
         return;
     }
-    if (m_textStale) {
-        m_text.reset(m_box->document());
-        m_textStale = false;
-    }
     m_whenReady.push_back(std::move(then));
-    if (!m_text.takeMore(TakeBudgetMs)) {
+    if (!m_box->model()->takeSnapshot(TakeBudgetMs)) {
         m_taking.start();
         return;
     }
     takeText();
 }
 
+// The model makes the copy searched a stretch at a time.
 void TextFinder::takeText()
 {
-    if (!m_text.takeMore(TakeBudgetMs))
+    if (!m_box->model()->takeSnapshot(TakeBudgetMs))
         return;
     m_taking.stop();
+    m_text = m_box->model()->snapshot().text;
+    m_textStale = false;
     const std::vector<std::function<void()>> waiting = std::move(m_whenReady);
     m_whenReady.clear();
     for (const std::function<void()> &then : waiting)
@@ -197,7 +214,7 @@ void TextFinder::startCount()
         return;
     const int generation = ++*m_generation;
     const std::shared_ptr<std::atomic<int>> current = m_generation;
-    const QString text = m_text.text();
+    const QString text = m_text;
     const TextSearch search = m_search;
     const Scope range = scope();
     const QPointer<TextFinder> self(this);
@@ -267,8 +284,7 @@ void TextFinder::searchFrom(From where)
         const bool backward = where == From::BeforeSelection;
         const Scope range = scope();
         const QTextCursor selection = m_box->textCursor();
-        int from = m_text.offsetOf(where == From::AfterSelection ? selection.selectionEnd()
-                                                                 : selection.selectionStart());
+        int from = offsetOf(where == From::AfterSelection ? selection.selectionEnd() : selection.selectionStart());
         // An empty match found last time is passed over, or it would be found again.
         if (where == From::AfterSelection && !selection.hasSelection() && m_current.found() && m_current.length == 0
             && m_current.start == from)
@@ -276,7 +292,7 @@ void TextFinder::searchFrom(From where)
         from = qBound(range.from, from, range.to + 1);
         const int generation = *m_generation;
         const std::shared_ptr<std::atomic<int>> current = m_generation;
-        const QString text = m_text.text();
+        const QString text = m_text;
         const TextSearch search = m_search;
         const bool inThread = async();
         run([this, text, search, range, from, backward, generation, current, inThread] {
@@ -317,8 +333,8 @@ void TextFinder::found(SearchMatch match, bool wrapped, int scopeFrom)
     match.start += scopeFrom;
     m_current = match;
     QTextCursor cursor(m_box->document());
-    cursor.setPosition(m_text.positionOf(match.start));
-    cursor.setPosition(m_text.positionOf(match.end(), match.length > 0), QTextCursor::KeepAnchor);
+    cursor.setPosition(positionOf(match.start));
+    cursor.setPosition(positionOf(match.end(), match.length > 0), QTextCursor::KeepAnchor);
     // Selecting the match is no change of the text: the copy searched stays.
     m_box->setTextCursor(cursor);
     m_box->ensureCursorVisible();
@@ -365,15 +381,12 @@ void TextFinder::replace(const QString &with)
     if (!m_active || m_search.isEmpty() || !m_search.isValid())
         return;
     m_settle.stop();
-    if (m_textStale)
-        m_text.reset(m_box->document());
-    m_textStale = false;
-    m_text.takeAll();
+    takeAll();
     const Scope range = scope();
-    const QStringView view = QStringView(m_text.text()).sliced(range.from, range.to - range.from);
+    const QStringView view = QStringView(m_text).sliced(range.from, range.to - range.from);
     QTextCursor cursor = m_box->textCursor();
-    const int start = m_text.offsetOf(cursor.selectionStart()) - range.from;
-    const int end = m_text.offsetOf(cursor.selectionEnd()) - range.from;
+    const int start = offsetOf(cursor.selectionStart()) - range.from;
+    const int end = offsetOf(cursor.selectionEnd()) - range.from;
     const SearchMatch match = start >= 0 ? m_search.next(view, start) : SearchMatch();
     if (cursor.hasSelection() && match.start == start && match.end() == end) {
         const QString replacement = m_search.replacement(view, match, with);
@@ -391,12 +404,9 @@ int TextFinder::replaceAll(const QString &with)
     if (!m_active || m_search.isEmpty() || !m_search.isValid())
         return 0;
     m_settle.stop();
-    if (m_textStale)
-        m_text.reset(m_box->document());
-    m_textStale = false;
-    m_text.takeAll();
+    takeAll();
     const Scope range = scope();
-    const QStringView view = QStringView(m_text.text()).sliced(range.from, range.to - range.from);
+    const QStringView view = QStringView(m_text).sliced(range.from, range.to - range.from);
     std::vector<SearchMatch> matches;
     m_search.forEach(view, [&matches](const SearchMatch &match) {
         matches.push_back(match);
@@ -409,9 +419,8 @@ int TextFinder::replaceAll(const QString &with)
         cursor.beginEditBlock();
         for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
             const QString replacement = m_search.replacement(view, *match, with);
-            cursor.setPosition(m_text.positionOf(range.from + match->start));
-            cursor.setPosition(m_text.positionOf(range.from + match->end(), match->length > 0),
-                               QTextCursor::KeepAnchor);
+            cursor.setPosition(positionOf(range.from + match->start));
+            cursor.setPosition(positionOf(range.from + match->end(), match->length > 0), QTextCursor::KeepAnchor);
             m_box->model()->insert(cursor, replacement);
         }
         cursor.endEditBlock();
@@ -428,17 +437,17 @@ int TextFinder::replaceAll(const QString &with)
 // text costs no more than a small one.
 void TextFinder::updateMarks()
 {
-    if (!m_active || m_textStale || !m_text.isComplete() || m_search.isEmpty() || !m_search.isValid()) {
+    if (!m_active || m_textStale || m_search.isEmpty() || !m_search.isValid()) {
         if (!m_box->extraSelections().isEmpty())
             m_box->setExtraSelections({});
         return;
     }
     const QRect area = m_box->viewport()->rect();
-    const int first = m_text.offsetOf(m_box->cursorForPosition(area.topLeft()).position());
+    const int first = offsetOf(m_box->cursorForPosition(area.topLeft()).position());
     const QTextBlock below = m_box->cursorForPosition(area.bottomRight()).block().next();
-    const int last = below.isValid() ? m_text.offsetOf(below.position()) : int(m_text.text().size());
+    const int last = below.isValid() ? offsetOf(below.position()) : int(m_text.size());
     const Scope range = scope();
-    const QString &text = m_text.text();
+    const QString &text = m_text;
     int from = qMax(range.from, first - MarkReach);
     // From a line's start where there is one near, so that ^ sees it as one.
     const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), qMax(0, first - 1));
@@ -461,8 +470,8 @@ void TextFinder::updateMarks()
             return true;
         QTextEdit::ExtraSelection mark;
         mark.cursor = QTextCursor(m_box->document());
-        mark.cursor.setPosition(m_text.positionOf(start));
-        mark.cursor.setPosition(m_text.positionOf(start + match.length, true), QTextCursor::KeepAnchor);
+        mark.cursor.setPosition(positionOf(start));
+        mark.cursor.setPosition(positionOf(start + match.length, true), QTextCursor::KeepAnchor);
         mark.format = start == m_current.start && match.length == m_current.length ? current : other;
         marks.append(mark);
         return true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/editor/SearchText.h"
 #include "platform/editor/TextSearch.h"
 
 #include <QObject>
@@ -16,8 +15,8 @@
 class RichTextBox;
 
 // Finding and replacing in one edit control, with no widget of its own: the
-// find bar drives it. It searches a copy of the text as a file would hold it
-// (SearchText), taken in stretches while the window goes on, and a large
+// find bar drives it. It searches the model's snapshot of the text, taken in
+// stretches while the window goes on, and a large
 // text is searched and counted in another thread, so that no search holds the
 // window up. The matches on screen are marked, the current one more strongly.
 class TextFinder : public QObject
@@ -75,6 +74,9 @@ private:
     void searchFrom(From where);
     void whenTextReady(std::function<void()> then);
     void takeText();
+    void takeAll();
+    int offsetOf(int position) const;
+    int positionOf(int offset, bool endOfMatch = false) const;
     void textChanged();
     void restart();
     void startCount();
@@ -85,7 +87,7 @@ private:
     void run(std::function<void()> work);
 
     RichTextBox *m_box;
-    SearchText m_text;
+    QString m_text; // the model's snapshot, while it is not stale
     bool m_textStale = true;
     std::vector<std::function<void()>> m_whenReady;
     QTimer m_taking;

@@ -1,24 +1,11 @@
 #pragma once
 
+#include "platform/text/BlockLimits.h"
+
 #include <QStringView>
 
-// How the edit control cuts a text into blocks.
-struct BlockLimits
-{
-    // Lines in one block at most, when lines are grouped.
-    int linesPerBlock = 16;
-    // Characters in one block at most, besides the separators between its
-    // lines; a longer line is cut into pieces.
-    qsizetype longestBlock = 2048;
-    // Texts shorter than this keep a block for each line, as the control
-    // would make them itself: they are quick to lay out in any case.
-    qsizetype groupingFrom = qsizetype(1) << 18;
-};
-
-// Cuts a text into the edit control's blocks. The control lays out, and after
-// each keystroke lays out again, a block at a time, so no block may grow
-// costly: short lines can share a block, and a line too long for one is cut
-// into several blocks that follow on without a line break.
+// Cuts a text into the blocks BlockLimits describes: its lines one or more
+// to a block, and a line too long for one block into pieces.
 class BlockSplitter
 {
 public:

@@ -6,8 +6,9 @@
 #include <functional>
 
 class QKeyEvent;
-class QPlainTextEdit;
+class QTextCursor;
 class TextModel;
+struct TextChange;
 
 // Typing into the lines of a large file, which share blocks (see BlockText).
 // The control lays out and paints a whole block after each key, so a key
@@ -19,20 +20,20 @@ class TextModel;
 class LineTyping : public QObject
 {
 public:
-    LineTyping(QPlainTextEdit *edit, TextModel *model);
+    explicit LineTyping(TextModel *model);
 
-    // Types the key by typeKey, the control's own handling, when it goes
-    // into such a line; false, having done nothing, for any other key.
-    bool type(QKeyEvent *event, const std::function<void()> &typeKey);
-
-    // The control holds a new text, with no undo history.
-    void reset();
+    // Types the key by typeKey, the control's own handling at its caret,
+    // when it goes into such a line; false, having done nothing, for any
+    // other key. firstShown tells the first position the view shows, which
+    // no block may be cut before: the view keeps its place as a block's
+    // number and a line in that block.
+    bool type(const QTextCursor &caret, const QKeyEvent *event, const std::function<int()> &firstShown,
+              const std::function<void()> &typeKey);
 
 private:
-    int firstShownPosition() const;
+    void changed(const TextChange &change);
     QList<int> separatorsToCut(int position, int top) const;
 
-    QPlainTextEdit *m_edit;
     TextModel *m_model;
     // Where the last change put text, or -1: a key typed there may become part of the
     // change's step.

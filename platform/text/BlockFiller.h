@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/editor/BlockSplitter.h"
-#include "platform/editor/LineIndex.h"
+#include "platform/text/BlockSplitter.h"
+#include "platform/text/LineIndex.h"
 
 #include <QList>
 #include <QString>
@@ -15,9 +15,9 @@ class QTextDocument;
 // one a step at a time, so that the window can go on painting while a large
 // file comes in, or at a cursor. Runs of blocks that each begin with a line
 // break go in as one piece of text, which costs the document far less than a
-// call for every block. A large text's short lines are grouped into blocks,
-// unless it holds a line separator of its own, which must
-// stay a character.
+// call for every block. The short lines of a large text are grouped into
+// blocks, unless the text holds a line separator of its own: that one must
+// stay a character, and so cannot part grouped lines.
 class BlockFiller
 {
 public:

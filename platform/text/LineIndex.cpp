@@ -1,4 +1,4 @@
-#include "platform/editor/LineIndex.h"
+#include "platform/text/LineIndex.h"
 
 LineIndex::LineIndex()
 {
@@ -205,6 +205,28 @@ int LineIndex::blockOfBreak(int n, int *breaksBefore) const
         node = at.right;
     }
     *breaksBefore = breaks;
+    return index;
+}
+
+int LineIndex::blockAtOffset(int offset) const
+{
+    int index = 0;
+    for (int node = m_root; node >= 0;) {
+        const Node &n = m_nodes[node];
+        const int leftOffsets = n.left < 0 ? 0 : m_nodes[n.left].sumLength - m_nodes[n.left].sumCuts;
+        if (offset < leftOffsets) {
+            node = n.left;
+            continue;
+        }
+        offset -= leftOffsets;
+        index += sizeOf(n.left);
+        const int own = n.block.length - n.block.cuts;
+        if (offset < own || n.right < 0)
+            return index;
+        offset -= own;
+        ++index;
+        node = n.right;
+    }
     return index;
 }
 

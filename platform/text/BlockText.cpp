@@ -1,8 +1,8 @@
-#include "platform/editor/BlockText.h"
+#include "platform/text/BlockText.h"
 
-#include "platform/editor/BlockFiller.h"
-#include "platform/editor/BlockSplitter.h"
 #include "platform/encoding/Utf16Scan.h"
+#include "platform/text/BlockFiller.h"
+#include "platform/text/BlockSplitter.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,9 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int ContinuesLineProperty = QTextFormat::UserProperty + 1;
-constexpr int GroupsLinesProperty = QTextFormat::UserProperty + 2;
 
 // Saving passes every character of a large document through here. Stretches
 // of a fixed length, replaced without a branch, let the compiler treat many
@@ -35,34 +32,6 @@ void separatorsToNewlines(QChar *from, QChar *to)
 } // namespace
 
 namespace BlockText {
-
-bool continuesLine(const QTextBlock &block)
-{
-    return block.blockFormat().boolProperty(ContinuesLineProperty);
-}
-
-Marks marks(const QTextBlock &block)
-{
-    const QTextBlockFormat format = block.blockFormat();
-    return {format.boolProperty(GroupsLinesProperty), format.boolProperty(ContinuesLineProperty)};
-}
-
-bool groupsLines(const QTextBlock &block)
-{
-    return block.blockFormat().boolProperty(GroupsLinesProperty);
-}
-
-// A mark that is off is left out, so that a plain block keeps the default
-// format that the control gives blocks of its own.
-QTextBlockFormat format(bool groupsLines, bool continuesLine)
-{
-    QTextBlockFormat format;
-    if (groupsLines)
-        format.setProperty(GroupsLinesProperty, true);
-    if (continuesLine)
-        format.setProperty(ContinuesLineProperty, true);
-    return format;
-}
 
 namespace {
 

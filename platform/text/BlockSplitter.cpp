@@ -1,4 +1,4 @@
-#include "platform/editor/BlockSplitter.h"
+#include "platform/text/BlockSplitter.h"
 
 #include "platform/encoding/Utf16Scan.h"
 

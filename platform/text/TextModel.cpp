@@ -1,23 +1,26 @@
-#include "platform/editor/TextModel.h"
+#include "platform/text/TextModel.h"
 
-#include "platform/editor/BlockFiller.h"
-#include "platform/editor/BlockText.h"
 #include "platform/encoding/Utf16Scan.h"
+#include "platform/files/DocumentReader.h"
+#include "platform/text/BlockFiller.h"
+#include "platform/text/BlockText.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
-// Between two calls of between, a stepwise load puts in steps of this many
-// characters for about this long. The window answers nothing meanwhile, not
-// even the desktop's pings, and the layout of the steps and the paint that
-// follow come on top: the time here stays well below the tenth of a second
-// in which a window still seems to answer at once.
-constexpr qsizetype StepLength = qsizetype(1) << 16;
-constexpr qint64 StepInterval = 40; // milliseconds
+// Between two calls of between, a stepwise load puts in steps (see Stepping)
+// for about their interval. The window answers nothing meanwhile, not even
+// the desktop's pings, and the layout of the steps and the paint that follow
+// come on top: the interval stays well below the tenth of a second in which a
+// window still seems to answer at once.
 
 qsizetype separatorsIn(QStringView text)
 {
@@ -34,7 +37,8 @@ TextModel::TextModel(QTextDocument *document, const BlockLimits &limits, QObject
     // A document without a layout tells no one of its changes.
     document->documentLayout();
     rebuild();
-    connect(document, &QTextDocument::contentsChange, this, &TextModel::changed);
+    connect(document, &QTextDocument::contentsChange, this, &TextModel::documentChanged);
+    connect(document, &QTextDocument::modificationChanged, this, &TextModel::modificationChanged);
 }
 
 // A block's breaks are the one before it, unless it is the first or continues
@@ -65,12 +69,18 @@ void TextModel::rebuild()
 // none before or after it changed but in position. Blocks made anew forget
 // where a load took them from. The document reports some changes larger than
 // they were, never smaller, so the ranges are kept inside the text; should
-// the totals still disagree, the index is made again from the blocks.
-void TextModel::changed(int position, int removed, int added)
+// the totals still disagree, the index is made again from the blocks. What
+// the change comes to in lines and characters is found from the totals
+// before and after, and from the changed range as it is now: nothing else of
+// the old text is left to read.
+void TextModel::documentChanged(int position, int removed, int added)
 {
-    if (m_loading)
+    if (m_filling)
         return;
+    // The index still holds the text before the change; the document not.
     const int oldEnd = m_index.totalLength() - 1;
+    const int oldLines = lineCount();
+    const int oldLength = oldEnd - m_index.totalCuts();
     const int newEnd = m_document->characterCount() - 1;
     position = qBound(0, position, qMin(oldEnd, newEnd));
     const int first = m_index.blockAt(position);
@@ -87,6 +97,81 @@ void TextModel::changed(int position, int removed, int added)
     if (m_index.blockCount() != m_document->blockCount() || m_index.totalLength() != newEnd + 1)
         rebuild();
     Q_ASSERT(m_index.blockCount() == m_document->blockCount());
+    if (!m_loading)
+        m_file.textChanged();
+
+    TextChange change;
+    change.from = position;
+    change.to = qMin(position + added, newEnd);
+    const int positionsAdded = change.to - change.from;
+    if (positionsAdded + (oldEnd - newEnd) < 0) {
+        // No range so reported holds the change: the whole text is told.
+        change.from = 0;
+        change.to = newEnd;
+    }
+    change.first = lineOf(change.from);
+    change.added = lineOf(change.to) - change.first + 1;
+    change.removed = change.added + oldLines - lineCount();
+    change.offset = offset(change.from);
+    change.charsAdded = offset(change.to) - change.offset;
+    change.charsRemoved = change.charsAdded + oldLength - textLength();
+    change.revision = ++m_revision;
+    emit changed(change);
+}
+
+// A whole text went in while the document's own changes were not heard.
+void TextModel::replacedAll(int oldLines, int oldLength)
+{
+    TextChange change;
+    change.first = 0;
+    change.removed = oldLines;
+    change.added = lineCount();
+    change.offset = 0;
+    change.charsRemoved = oldLength;
+    change.charsAdded = textLength();
+    change.from = 0;
+    change.to = endPosition();
+    change.revision = ++m_revision;
+    change.replacedAll = true;
+    emit changed(change);
+}
+
+int TextModel::offset(int position) const
+{
+    position = qBound(0, position, endPosition());
+    const int number = m_index.blockAt(position);
+    return position - m_index.before(number).cuts - m_index.at(number).cuts;
+}
+
+int TextModel::position(int offset, Seam seam) const
+{
+    if (offset <= 0)
+        return 0;
+    if (offset >= textLength())
+        return endPosition();
+    const int number = m_index.blockAtOffset(offset);
+    const LineIndex::Before before = m_index.before(number);
+    const LineIndex::Block block = m_index.at(number);
+    const int position = offset + before.cuts + block.cuts;
+    // The end of the block, where a seam may follow.
+    if (seam == Seam::After && position == before.position + block.length - 1 && number + 1 < m_index.blockCount()
+        && m_index.at(number + 1).cuts > 0)
+        return position + 1;
+    return position;
+}
+
+TextModel::LineColumn TextModel::lineColumn(int position) const
+{
+    const int line = lineOf(position);
+    return {line, offset(position) - offset(lineStart(line))};
+}
+
+int TextModel::position(int line, int column) const
+{
+    line = qBound(0, line, lineCount() - 1);
+    const int start = offset(lineStart(line));
+    const int end = offset(lineEnd(line));
+    return position(start + qBound(0, column, end - start), Seam::Before);
 }
 
 int TextModel::lineOf(int position) const
@@ -136,13 +221,6 @@ QString TextModel::lineText(int line) const
     if (line < 0 || line >= lineCount())
         return QString();
     return text(lineStart(line), lineEnd(line));
-}
-
-int TextModel::textOffset(int position) const
-{
-    position = qBound(0, position, endPosition());
-    const int number = m_index.blockAt(position);
-    return position - m_index.before(number).cuts - m_index.at(number).cuts;
 }
 
 int TextModel::textLength() const
@@ -213,7 +291,10 @@ bool TextModel::load(QString text, bool lineSeparators, bool origins, qsizetype 
 {
     if (!m_document->isEmpty())
         m_document->clear();
-    m_loading = true;
+    // What the clear left, which the change of the load replaces.
+    const int oldLines = lineCount();
+    const int oldLength = textLength();
+    m_filling = true;
     m_document->setUndoRedoEnabled(false);
     m_index.clear();
     std::vector<LineIndex::Block> made;
@@ -241,16 +322,198 @@ bool TextModel::load(QString text, bool lineSeparators, bool origins, qsizetype 
             sinceBetween.restart();
             batch.beginEditBlock();
             do
-                filler.fill(StepLength);
-            while (!filler.atEnd() && sinceBetween.elapsed() < StepInterval);
+                filler.fill(m_stepping.length);
+            while (!filler.atEnd() && sinceBetween.elapsed() < m_stepping.intervalMs);
             batch.endEditBlock();
             index();
         }
     }
     m_document->setUndoRedoEnabled(true);
-    m_loading = false;
+    m_filling = false;
     Q_ASSERT(checkInvariants().isEmpty());
+    replacedAll(oldLines, oldLength);
     return true;
+}
+
+// Nothing of the model may be touched once between has said it is gone.
+bool TextModel::fill(QString text, bool lineSeparators, bool stepwise, bool origins, const Loading &loading)
+{
+    const QPointer<TextModel> self(this);
+    m_loading = true;
+    if (loading.starting)
+        loading.starting(text, lineSeparators, stepwise && text.size() > m_stepping.from);
+    if (!self)
+        return false;
+    const bool filled = load(std::move(text), lineSeparators, origins,
+                             stepwise ? m_stepping.from : std::numeric_limits<qsizetype>::max(),
+                             [&loading, &self](qsizetype done, qsizetype total) {
+                                 return (!loading.between || loading.between(done, total)) && !self.isNull();
+                             });
+    if (!filled)
+        return false;
+    m_document->setModified(false);
+    m_loading = false;
+    return true;
+}
+
+FileResult TextModel::loadFile(const QString &path, const Loading &loading)
+{
+    if (m_loading)
+        return {false, tr("Another file is still being opened in this window")};
+    // The window answers its events while a large file is read, and may be
+    // closed meanwhile.
+    const QPointer<TextModel> self(this);
+    m_loading = true;
+    DocumentReader::Loaded loaded = DocumentReader::read(path);
+    if (!self)
+        return {false, tr("The window was closed before the file was in")};
+    m_loading = false;
+    if (!loaded.result.ok)
+        return loaded.result;
+    m_file = std::move(loaded.file);
+    if (!fill(std::move(loaded.text), loaded.lineSeparators, true, m_file.keepsLoadedText(), loading))
+        return {false, tr("The window was closed before the file was in")};
+    return loaded.result;
+}
+
+bool TextModel::setText(const QString &text, const Loading &loading)
+{
+    if (m_loading)
+        return false;
+    QString lines = BlockText::withNewlines(text);
+    const bool lineSeparators = lines.contains(QChar(QChar::LineSeparator));
+    if (!fill(std::move(lines), lineSeparators, false, false, loading))
+        return false;
+    m_file.textReplaced();
+    return true;
+}
+
+FileResult TextModel::save(const QString &path)
+{
+    const int end = endPosition();
+    // Blocks still as the file had them are written from its bytes.
+    const DocumentFile::Parts parts = [this, end](const std::function<void(QStringView)> &take,
+                                                  const std::function<void(qsizetype, qsizetype)> &keep) {
+        if (keep)
+            readKeeping(take, keep);
+        else
+            read(0, end, take);
+    };
+    const FileResult result = m_file.save(path, parts, end);
+    if (result.ok)
+        m_document->setModified(false);
+    return result;
+}
+
+bool TextModel::isModified() const
+{
+    return m_document->isModified();
+}
+
+void TextModel::setModified(bool modified)
+{
+    m_document->setModified(modified);
+}
+
+bool TextModel::keptSnapshot(TextSnapshot *snapshot)
+{
+    if (!m_file.keepsLoadedText())
+        return false;
+    const DocumentFile::Parts parts = [this](const std::function<void(QStringView)> &take,
+                                             const std::function<void(qsizetype, qsizetype)> &keep) {
+        readKeeping(take, keep);
+    };
+    TextSnapshot kept;
+    if (!m_file.snapshot(parts, &kept))
+        return false;
+    *snapshot = std::move(kept);
+    return true;
+}
+
+QString TextModel::textPiece(int from, int length, int *next) const
+{
+    const int end = endPosition();
+    int to = std::min(end, from + length);
+    // Pieces are encoded one at a time: neither may hold half a character.
+    if (to < end && text(to, to + 1).front().isLowSurrogate())
+        ++to;
+    *next = to >= end ? -1 : to;
+    return text(from, to);
+}
+
+TextModel::Snapshot TextModel::snapshot() const
+{
+    if (!m_snapshotMade || m_snapshot.revision != m_revision)
+        while (!takeSnapshot(std::numeric_limits<int>::max())) { }
+    return m_snapshot;
+}
+
+// Stretches of about this many positions between looks at the clock: a block
+// of a short line costs less than reading it.
+bool TextModel::takeSnapshot(int budgetMs) const
+{
+    constexpr int Stretch = 1 << 16;
+    if (m_snapshotMade && m_snapshot.revision == m_revision)
+        return true;
+    const int end = endPosition();
+    if (m_takenTo < 0 || m_takingRevision != m_revision) {
+        m_taking = QString();
+        // Room for it all at once: a string grown step by step would copy a
+        // large text over and over, each copy holding the window up.
+        m_taking.reserve(textLength());
+        m_takingRevision = m_revision;
+        m_takenTo = 0;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (m_takenTo < end) {
+        int to = std::min(end, m_takenTo + Stretch);
+        read(m_takenTo, to, [this](QStringView piece) { m_taking.append(piece); });
+        m_takenTo = to;
+        if (m_takenTo < end && clock.elapsed() >= budgetMs)
+            return false;
+    }
+    m_snapshot = {std::move(m_taking), m_revision};
+    m_snapshotMade = true;
+    m_taking = QString();
+    m_takenTo = -1;
+    return true;
+}
+
+bool TextModel::startsLine(const QTextBlock &block)
+{
+    return !BlockText::continuesLine(block);
+}
+
+QList<int> TextModel::lineStartsIn(const QTextBlock &block)
+{
+    QList<int> starts;
+    const BlockText::Marks marks = BlockText::marks(block);
+    if (!marks.continuesLine)
+        starts.append(0);
+    if (!marks.groupsLines)
+        return starts;
+    const QString text = block.text();
+    for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0; at = text.indexOf(QChar::LineSeparator, at + 1))
+        starts.append(int(at + 1));
+    return starts;
+}
+
+QString TextModel::blockText(const QTextBlock &block, bool *separatorsBreakLines)
+{
+    *separatorsBreakLines = BlockText::groupsLines(block);
+    return block.text();
+}
+
+void TextModel::forEachLoadedBlock(QStringView text, bool lineSeparators, const BlockLimits &limits,
+                                   const std::function<void(QStringView text, bool startsLine)> &each)
+{
+    BlockSplitter splitter = BlockFiller::splitter(text, BlockFiller::groupsLines(text, lineSeparators, limits),
+                                                   limits);
+    while (!splitter.atEnd()) {
+        const BlockSplitter::Block block = splitter.next();
+        each(block.text, !block.continuesLine);
+    }
 }
 
 void TextModel::insert(QTextCursor &cursor, const QString &text)

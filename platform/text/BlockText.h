@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/BlockMarks.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -7,7 +9,6 @@
 
 struct BlockLimits;
 class QTextBlock;
-class QTextBlockFormat;
 class QTextCursor;
 class QTextDocument;
 
@@ -16,19 +17,14 @@ class QTextDocument;
 // each continue the line of the block before. In a block that groups lines, a
 // line separator (U+2028) is a line break too, so that short lines can share
 // a block; elsewhere it is a character like any other. Both marks live in the
-// block format, so that undo and redo bring them back with the blocks.
+// block format (see BlockMarks).
 namespace BlockText {
 
-bool continuesLine(const QTextBlock &block);
-// Both marks, from one look at the block's format.
-struct Marks
-{
-    bool groupsLines;
-    bool continuesLine;
-};
-Marks marks(const QTextBlock &block);
-bool groupsLines(const QTextBlock &block);
-QTextBlockFormat format(bool groupsLines, bool continuesLine);
+using BlockMarks::continuesLine;
+using BlockMarks::format;
+using BlockMarks::groupsLines;
+using BlockMarks::Marks;
+using BlockMarks::marks;
 
 // Calls take with consecutive pieces of the text between two positions of
 // the document, lines separated by '\n'. Each piece lives only for the call.

@@ -1,6 +1,6 @@
-#include "platform/editor/CutKeys.h"
+#include "platform/text/SeamKeys.h"
 
-#include "platform/editor/TextModel.h"
+#include "platform/text/TextModel.h"
 
 #include <QKeyEvent>
 
@@ -22,14 +22,14 @@ std::optional<Edit> editOf(const QKeyEvent *event)
         return Edit::DeleteWordBack;
     if (event->matches(QKeySequence::DeleteEndOfWord))
         return Edit::DeleteWordForward;
-    if (CutKeys::typesText(event))
+    if (SeamKeys::typesText(event))
         return Edit::Type;
     return std::nullopt;
 }
 
 } // namespace
 
-namespace CutKeys {
+namespace SeamKeys {
 
 bool typesText(const QKeyEvent *event)
 {
@@ -51,4 +51,4 @@ bool edit(TextModel &model, QTextCursor &cursor, const QKeyEvent *event)
     return edit && model.editNearCut(cursor, *edit, event->text());
 }
 
-} // namespace CutKeys
+} // namespace SeamKeys

@@ -1,8 +1,8 @@
-#include "platform/editor/BlockFiller.h"
+#include "platform/text/BlockFiller.h"
 
-#include "platform/editor/BlockText.h"
 #include "platform/encoding/PageAdvice.h"
 #include "platform/encoding/Utf16Scan.h"
+#include "platform/text/BlockMarks.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -31,7 +31,7 @@ BlockFiller::BlockFiller(QTextDocument *document, QString text, bool lineSeparat
     , m_cursor(document)
     , m_releasesSpent(true)
 {
-    m_cursor.setBlockFormat(BlockText::format(m_grouped, false));
+    m_cursor.setBlockFormat(BlockMarks::format(m_grouped, false));
 }
 
 BlockFiller::BlockFiller(const QTextCursor &cursor, QString text, bool grouped, bool groups, const BlockLimits &limits)
@@ -44,7 +44,7 @@ BlockFiller::BlockFiller(const QTextCursor &cursor, QString text, bool grouped, 
     , m_cursor(cursor)
 {
     m_cursor.clearSelection();
-    m_breakFormatted = m_cursor.blockFormat() == BlockText::format(m_grouped, false);
+    m_breakFormatted = m_cursor.blockFormat() == BlockMarks::format(m_grouped, false);
 }
 
 // Runs of blocks that each start with a line break go in as one piece of text,
@@ -71,7 +71,7 @@ void BlockFiller::fill(qsizetype characters)
             m_runStart = start;
         } else if (block.continuesLine || m_lastContinues) {
             flush();
-            m_cursor.insertBlock(BlockText::format(m_grouped, block.continuesLine));
+            m_cursor.insertBlock(BlockMarks::format(m_grouped, block.continuesLine));
             m_breakFormatted = !block.continuesLine;
             m_runStart = start;
         } else {
@@ -141,7 +141,7 @@ void BlockFiller::flush()
             // cursor stood in.
             const qsizetype first = m_breaks.first() - m_runStart;
             m_cursor.insertText(m_run.first(first));
-            m_cursor.insertBlock(BlockText::format(m_grouped, false));
+            m_cursor.insertBlock(BlockMarks::format(m_grouped, false));
             m_breakFormatted = true;
             m_run.remove(0, first + 1);
         }

@@ -5,8 +5,9 @@
 #include <vector>
 
 // The blocks of a document in their order, each with its length, the line
-// breaks it holds and where a load took its text from, with running totals,
-// so that a position, a line or a block's number is found in logarithmic time
+// breaks it holds, whether a seam comes before it, and where a load took its
+// text from, with running totals, so that a position, an offset, a line or a
+// block's number is found in logarithmic time
 // and any run of blocks is replaced in time logarithmic in the document's
 // size, plus the run's own. A Fenwick tree over block numbers would answer as
 // fast, but a break typed or deleted moves every block number after it, and
@@ -43,6 +44,10 @@ public:
     // The block that holds the nth line break (from 1), and how many breaks
     // the blocks before it hold.
     int blockOfBreak(int n, int *breaksBefore) const;
+    // The first block whose positions, less the cuts up to it and its own,
+    // reach past offset: the block that holds the character at offset, or
+    // whose end is there.
+    int blockAtOffset(int offset) const;
 
     struct Before
     {

@@ -1,36 +1,39 @@
-#include "platform/editor/LineTyping.h"
+#include "platform/text/LineTyping.h"
 
-#include "platform/editor/CutKeys.h"
-#include "platform/editor/TextModel.h"
+#include "platform/text/SeamKeys.h"
+#include "platform/text/TextModel.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
-LineTyping::LineTyping(QPlainTextEdit *edit, TextModel *model)
-    : QObject(edit)
-    , m_edit(edit)
+LineTyping::LineTyping(TextModel *model)
+    : QObject(model)
     , m_model(model)
 {
-    connect(edit->document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
-        m_changeFrom = added > 0 ? from : -1;
-        m_changeEnd = from + added;
-    });
+    connect(model, &TextModel::changed, this, &LineTyping::changed);
 }
 
-void LineTyping::reset()
+// A new text has no undo history to join.
+void LineTyping::changed(const TextChange &change)
 {
-    m_changeFrom = m_changeEnd = -1;
+    if (change.replacedAll) {
+        m_changeFrom = m_changeEnd = -1;
+        return;
+    }
+    m_changeFrom = change.to > change.from ? change.from : -1;
+    m_changeEnd = change.to;
 }
 
-bool LineTyping::type(QKeyEvent *event, const std::function<void()> &typeKey)
+bool LineTyping::type(const QTextCursor &caret, const QKeyEvent *event, const std::function<int()> &firstShown,
+                      const std::function<void()> &typeKey)
 {
-    if (!CutKeys::typesText(event))
+    if (!SeamKeys::typesText(event))
         return false;
-    QTextDocument *document = m_edit->document();
-    QTextCursor cursor = m_edit->textCursor();
+    QTextDocument *document = m_model->document();
+    QTextCursor cursor = caret;
     if (!m_model->groupsLines(cursor.selectionStart()))
         return false;
     const QTextBlock block = document->findBlock(cursor.selectionStart());
@@ -38,7 +41,7 @@ bool LineTyping::type(QKeyEvent *event, const std::function<void()> &typeKey)
     if (cursor.hasSelection()) {
         // Typing over a selection always begins a step. One that takes
         // blocks away would move the view, and is left to the control.
-        top = firstShownPosition();
+        top = firstShown();
         if (document->findBlock(cursor.selectionEnd()) != block || cursor.selectionStart() < top)
             return false;
     } else {
@@ -47,7 +50,7 @@ bool LineTyping::type(QKeyEvent *event, const std::function<void()> &typeKey)
         const int at = cursor.position();
         if (document->isRedoAvailable() || (m_changeFrom >= 0 && m_changeFrom <= at && at <= m_changeEnd))
             return false;
-        top = firstShownPosition();
+        top = firstShown();
         if (separatorsToCut(at, top).isEmpty())
             return false;
     }
@@ -72,17 +75,7 @@ bool LineTyping::type(QKeyEvent *event, const std::function<void()> &typeKey)
     }
     typeKey();
     cursor.endEditBlock();
-    m_edit->ensureCursorVisible();
     return true;
-}
-
-// The view keeps its place as a block's number and a line in that block, so
-// no block may be cut before the first line it shows.
-int LineTyping::firstShownPosition() const
-{
-    const QTextCursor shown = m_edit->cursorForPosition(QPoint(0, 0));
-    const QTextLine line = shown.block().layout()->lineForTextPosition(shown.positionInBlock());
-    return shown.block().position() + (line.isValid() ? line.textStart() : 0);
 }
 
 // The separators that part the line that position lies in, and the lines
