@@ -11,7 +11,7 @@
 #include "platform/editor/EditorPanels.h"
 #include "platform/editor/FindBar.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextFinder.h"
+#include "platform/editor/FindController.h"
 #include "platform/text/TextModel.h"
 
 #include <QCheckBox>
@@ -100,7 +100,7 @@ private:
     int m_needles = 0;
     frmDocument *m_document = nullptr;
     FindBar *m_bar = nullptr;
-    TextFinder *m_finder = nullptr;
+    FindController *m_finder = nullptr;
 };
 
 frmDocument *FindCases::open(const QString &path)
@@ -122,7 +122,7 @@ void FindCases::setPattern(const QString &pattern, bool regex)
     field->clear();
     m_bar->findChild<QCheckBox *>(QStringLiteral("chkRegularExpression"))->setChecked(regex);
     bool searched = false;
-    const QMetaObject::Connection watch = QObject::connect(m_finder, &TextFinder::searchDone,
+    const QMetaObject::Connection watch = QObject::connect(m_finder, &FindController::searchDone,
                                                            [&searched] { searched = true; });
     field->setText(pattern);
     waitUntil([this, &searched] { return searched && !m_finder->isCounting(); });
@@ -134,7 +134,7 @@ void FindCases::setPattern(const QString &pattern, bool regex)
 bool FindCases::findNext(Samples *samples)
 {
     bool done = false;
-    const QMetaObject::Connection watch = QObject::connect(m_finder, &TextFinder::searchDone, [&done] { done = true; });
+    const QMetaObject::Connection watch = QObject::connect(m_finder, &FindController::searchDone, [&done] { done = true; });
     QElapsedTimer clock;
     clock.start();
     m_finder->findNext(false);

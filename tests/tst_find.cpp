@@ -2,11 +2,11 @@
 #include "documents/frmDocument.h"
 #include "platform/editor/EditorPanels.h"
 #include "platform/editor/FindBar.h"
+#include "platform/editor/FindController.h"
 #include "platform/editor/GoToLine.h"
 #include "platform/editor/LineNumberMargin.h"
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextFinder.h"
-#include "platform/editor/TextSearch.h"
+#include "platform/search/SearchPattern.h"
 #include "platform/text/BlockText.h"
 #include "platform/text/TextModel.h"
 #include "shell/frmMain.h"
@@ -390,7 +390,7 @@ void tst_Find::largeTextCountsInBackground()
     m_box->setPlainText(text);
     key(Qt::Key_F, Qt::ControlModifier);
     type(QStringLiteral("needle"));
-    TextFinder *finder = m_box->findChild<FindBar *>()->finder();
+    FindController *finder = m_box->findChild<FindBar *>()->finder();
     QTRY_VERIFY_WITH_TIMEOUT(!finder->isCounting() && finder->matchCount() == lines, 20000);
     QTRY_COMPARE(status(), QStringLiteral("1 of %1").arg(lines));
     key(Qt::Key_F3, Qt::ShiftModifier);

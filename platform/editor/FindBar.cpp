@@ -1,7 +1,7 @@
 #include "platform/editor/FindBar.h"
 
 #include "platform/editor/RichTextBox.h"
-#include "platform/editor/TextFinder.h"
+#include "platform/editor/FindController.h"
 #include "platform/forms/FlowLayout.h"
 
 #include <QApplication>
@@ -37,7 +37,7 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, 
 FindBar::FindBar(RichTextBox *box)
     : QWidget(box)
     , m_box(box)
-    , m_finder(new TextFinder(box))
+    , m_finder(new FindController(box))
 {
     setObjectName(QStringLiteral("fraFind"));
     setAutoFillBackground(true);
@@ -101,13 +101,13 @@ FindBar::FindBar(RichTextBox *box)
     });
     for (QCheckBox *option : {chkMatchCase, chkWholeWords, chkRegularExpression})
         connect(option, &QCheckBox::toggled, this, &FindBar::optionsChanged);
-    connect(chkInSelection, &QCheckBox::toggled, m_finder, &TextFinder::setInSelection);
+    connect(chkInSelection, &QCheckBox::toggled, m_finder, &FindController::setInSelection);
     connect(cmdFindNext, &QToolButton::clicked, this, [this] { m_finder->findNext(false); });
     connect(cmdFindPrevious, &QToolButton::clicked, this, [this] { m_finder->findNext(true); });
     connect(cmdFindClose, &QToolButton::clicked, this, &FindBar::close);
     connect(cmdReplace, &QPushButton::clicked, this, [this] { m_finder->replace(txtReplace->text()); });
     connect(cmdReplaceAll, &QPushButton::clicked, this, [this] { m_finder->replaceAll(txtReplace->text()); });
-    connect(m_finder, &TextFinder::statusChanged, this, &FindBar::showStatus);
+    connect(m_finder, &FindController::statusChanged, this, &FindBar::showStatus);
 }
 
 void FindBar::optionsChanged()

@@ -8,7 +8,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class RichTextBox;
-class TextFinder;
+class FindController;
 
 // The bar at the foot of the edit control where the user finds and replaces:
 // a field to search for, its options, what was found, and a second row to
@@ -28,7 +28,7 @@ public:
     // F3 from the text: the next match, or the bar when there is nothing to find.
     void findNext(bool backward);
 
-    TextFinder *finder() const { return m_finder; }
+    FindController *finder() const { return m_finder; }
 
 signals:
     void shownChanged();
@@ -43,7 +43,7 @@ private:
     void showStatus();
 
     RichTextBox *m_box;
-    TextFinder *m_finder;
+    FindController *m_finder;
     QLineEdit *txtFind;
     QToolButton *cmdFindPrevious;
     QToolButton *cmdFindNext;

@@ -23,16 +23,16 @@ struct SearchMatch
     int end() const { return start + length; }
 };
 
-// One search over a text whose lines are separated by '\n', with no widget
-// and no document: the same answers for the edit control's text as for the
-// text of the saved file. A regular expression sees line starts and ends at
-// every '\n' and never matches one with '.'. Copies may search in other
-// threads.
-class TextSearch
+// The matcher of what the user searches for, over a text whose lines are
+// separated by '\n', with no widget and no document: the same answers for
+// the edit control's text as for the text of the saved file. A regular
+// expression sees line starts and ends at every '\n' and never matches one
+// with '.'. Copies may search in other threads.
+class SearchPattern
 {
 public:
-    TextSearch() = default;
-    explicit TextSearch(const SearchOptions &options);
+    SearchPattern() = default;
+    explicit SearchPattern(const SearchOptions &options);
 
     bool isEmpty() const { return m_options.pattern.isEmpty(); }
     bool isValid() const { return m_valid; }

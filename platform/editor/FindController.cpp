@@ -1,4 +1,4 @@
-#include "platform/editor/TextFinder.h"
+#include "platform/editor/FindController.h"
 
 #include "platform/editor/RichTextBox.h"
 #include "platform/text/TextModel.h"
@@ -14,69 +14,39 @@
 
 namespace {
 
-// A text this long is searched and counted in another thread; a shorter one
-// is searched at once, faster than a person can tell.
-constexpr qsizetype AsyncFrom = qsizetype(1) << 20;
 // How long one stretch of taking the text may hold the window.
 constexpr int TakeBudgetMs = 25;
-// A count in another thread tells how far it is at most this often.
-constexpr qint64 ProgressMs = 100;
-// The number of matches whose places are kept, to tell the current one's
-// number; past it the count goes on alone.
-constexpr std::size_t KeptStarts = std::size_t(1) << 22;
 // Marks look this far beyond the screen for matches that reach into it.
 constexpr int MarkReach = 4096;
 constexpr int MostMarks = 2000;
 
 } // namespace
 
-TextFinder::TextFinder(RichTextBox *box)
+FindController::FindController(RichTextBox *box)
     : QObject(box)
     , m_box(box)
 {
-    // A count may run long; a search for the next match goes beside it.
-    m_pool.setMaxThreadCount(2);
     m_taking.setInterval(0);
-    connect(&m_taking, &QTimer::timeout, this, &TextFinder::takeText);
+    connect(&m_taking, &QTimer::timeout, this, &FindController::takeText);
     // Typing into a large text takes it again only once the typing pauses.
     m_settle.setSingleShot(true);
     m_settle.setInterval(300);
-    connect(&m_settle, &QTimer::timeout, this, &TextFinder::restart);
-    connect(box->model(), &TextModel::changed, this, &TextFinder::textChanged);
-    connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this, &TextFinder::updateMarks);
+    connect(&m_settle, &QTimer::timeout, this, &FindController::restart);
+    connect(box->model(), &TextModel::changed, this, &FindController::textChanged);
+    connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this, &FindController::updateMarks);
     connect(box, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
         if (dy != 0)
             updateMarks();
     });
 }
 
-TextFinder::~TextFinder()
-{
-    ++*m_generation;
-    m_pool.waitForDone();
-}
-
-bool TextFinder::async() const
-{
-    return m_text.size() >= AsyncFrom;
-}
-
-void TextFinder::run(std::function<void()> work)
-{
-    if (!async()) {
-        work();
-        return;
-    }
-    m_pool.start(std::move(work));
-}
-
-void TextFinder::setActive(bool active)
+void FindController::setActive(bool active)
 {
     if (active == m_active)
         return;
     m_active = active;
     if (!active) {
-        ++*m_generation;
+        m_run.cancel();
         m_taking.stop();
         m_settle.stop();
         m_whenReady.clear();
@@ -89,14 +59,14 @@ void TextFinder::setActive(bool active)
     restart();
 }
 
-void TextFinder::setOptions(const SearchOptions &options)
+void FindController::setOptions(const SearchOptions &options)
 {
-    m_search = TextSearch(options);
+    m_search = SearchPattern(options);
     m_current = {};
     restart();
 }
 
-void TextFinder::setInSelection(bool inSelection)
+void FindController::setInSelection(bool inSelection)
 {
     m_inSelection = inSelection;
     const QTextCursor selection = m_box->textCursor();
@@ -107,7 +77,7 @@ void TextFinder::setInSelection(bool inSelection)
     restart();
 }
 
-TextFinder::Scope TextFinder::scope() const
+FindController::Scope FindController::scope() const
 {
     const int size = int(m_text.size());
     if (!m_inSelection || m_scopeStart.position() == m_scopeEnd.position())
@@ -117,28 +87,28 @@ TextFinder::Scope TextFinder::scope() const
 
 // The copy searched is the model's snapshot, whose offsets the model maps to
 // the document's positions while the two are alike.
-int TextFinder::offsetOf(int position) const
+int FindController::offsetOf(int position) const
 {
     return qBound(0, m_box->model()->offset(position), int(m_text.size()));
 }
 
-int TextFinder::positionOf(int offset, bool endOfMatch) const
+int FindController::positionOf(int offset, bool endOfMatch) const
 {
     return m_box->model()->position(offset, endOfMatch ? TextModel::Seam::Before : TextModel::Seam::After);
 }
 
-void TextFinder::takeAll()
+void FindController::takeAll()
 {
     m_text = m_box->model()->snapshot().text;
     m_textStale = false;
 }
 
-void TextFinder::textChanged()
+void FindController::textChanged()
 {
     if (!m_active)
         return;
-    ++*m_generation;
-    // Blocks half taken may be gone.
+    m_run.cancel();
+    // A snapshot half taken is begun again.
     m_taking.stop();
     m_whenReady.clear();
     m_textStale = true;
@@ -151,9 +121,9 @@ void TextFinder::textChanged()
 
 // Everything that was known of the matches goes; the text is taken again if
 // it changed, then counted and marked.
-void TextFinder::restart()
+void FindController::restart()
 {
-    ++*m_generation;
+    m_run.cancel();
     m_total = 0;
     m_counting = false;
     m_starts.clear();
@@ -173,7 +143,7 @@ void TextFinder::restart()
     emit statusChanged();
 }
 
-void TextFinder::whenTextReady(std::function<void()> then)
+void FindController::whenTextReady(std::function<void()> then)
 {
     m_settle.stop();
     // A file coming in changes the text between its steps; it is taken once
@@ -195,7 +165,7 @@ void TextFinder::whenTextReady(std::function<void()> then)
 }
 
 // The model makes the copy searched a stretch at a time.
-void TextFinder::takeText()
+void FindController::takeText()
 {
     if (!m_box->model()->takeSnapshot(TakeBudgetMs))
         return;
@@ -208,71 +178,37 @@ void TextFinder::takeText()
         then();
 }
 
-void TextFinder::startCount()
+void FindController::startCount()
 {
     if (m_search.isEmpty() || !m_search.isValid())
         return;
-    const int generation = ++*m_generation;
-    const std::shared_ptr<std::atomic<int>> current = m_generation;
-    const QString text = m_text;
-    const TextSearch search = m_search;
-    const Scope range = scope();
-    const QPointer<TextFinder> self(this);
     m_counting = true;
-    run([this, self, text, search, range, generation, current] {
-        const QStringView view = QStringView(text).sliced(range.from, range.to - range.from);
-        std::vector<int> starts;
-        int count = 0;
-        QElapsedTimer clock;
-        clock.start();
-        const bool inThread = text.size() >= AsyncFrom;
-        search.forEach(view, [&](const SearchMatch &match) {
-            if (current->load() != generation)
-                return false;
-            ++count;
-            if (starts.size() < KeptStarts)
-                starts.push_back(match.start);
-            if (inThread && clock.elapsed() >= ProgressMs) {
-                clock.restart();
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, count, generation, current] {
-                        if (current->load() == generation) {
-                            m_total = count;
-                            emit statusChanged();
-                        }
-                    },
-                    Qt::QueuedConnection);
-            }
-            return true;
-        });
-        auto finish = [this, count, generation, current, starts = std::move(starts)]() mutable {
-            if (current->load() != generation)
-                return;
+    m_run.count(
+        m_text, m_search, scope(),
+        [this](int count) {
+            m_total = count;
+            emit statusChanged();
+        },
+        [this](int count, std::vector<int> starts) {
             m_total = count;
             m_counting = false;
             m_startsComplete = starts.size() == std::size_t(count);
             m_starts = std::move(starts);
             emit statusChanged();
-        };
-        if (inThread)
-            QMetaObject::invokeMethod(this, std::move(finish), Qt::QueuedConnection);
-        else
-            finish();
-    });
+        });
 }
 
-void TextFinder::findFromSelectionStart()
+void FindController::findFromSelectionStart()
 {
     searchFrom(From::SelectionStart);
 }
 
-void TextFinder::findNext(bool backward)
+void FindController::findNext(bool backward)
 {
     searchFrom(backward ? From::BeforeSelection : From::AfterSelection);
 }
 
-void TextFinder::searchFrom(From where)
+void FindController::searchFrom(From where)
 {
     if (!m_active)
         return;
@@ -290,35 +226,12 @@ void TextFinder::searchFrom(From where)
             && m_current.start == from)
             ++from;
         from = qBound(range.from, from, range.to + 1);
-        const int generation = *m_generation;
-        const std::shared_ptr<std::atomic<int>> current = m_generation;
-        const QString text = m_text;
-        const TextSearch search = m_search;
-        const bool inThread = async();
-        run([this, text, search, range, from, backward, generation, current, inThread] {
-            const QStringView view = QStringView(text).sliced(range.from, range.to - range.from);
-            const int at = from - range.from;
-            SearchMatch match = backward ? search.previous(view, at) : search.next(view, at);
-            bool wrapped = false;
-            // Around from the other end, only the part not yet searched is
-            // searched again.
-            if (!match.found() && (backward ? at < view.size() : at > 0)) {
-                match = backward ? search.previous(view, int(view.size()) + 1) : search.next(view, 0, at);
-                wrapped = match.found();
-            }
-            const auto done = [this, match, wrapped, range, generation, current] {
-                if (current->load() == generation)
-                    found(match, wrapped, range.from);
-            };
-            if (inThread)
-                QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
-            else
-                done();
-        });
+        m_run.find(m_text, m_search, range, from, backward,
+                   [this](SearchMatch match, bool wrapped) { found(match, wrapped); });
     });
 }
 
-void TextFinder::found(SearchMatch match, bool wrapped, int scopeFrom)
+void FindController::found(SearchMatch match, bool wrapped)
 {
     m_wrapped = wrapped;
     m_notFound = !match.found();
@@ -330,7 +243,6 @@ void TextFinder::found(SearchMatch match, bool wrapped, int scopeFrom)
         emit searchDone(false);
         return;
     }
-    match.start += scopeFrom;
     m_current = match;
     QTextCursor cursor(m_box->document());
     cursor.setPosition(positionOf(match.start));
@@ -343,7 +255,7 @@ void TextFinder::found(SearchMatch match, bool wrapped, int scopeFrom)
     emit searchDone(true);
 }
 
-int TextFinder::currentNumber() const
+int FindController::currentNumber() const
 {
     if (!m_current.found() || m_counting || !m_startsComplete)
         return 0;
@@ -354,7 +266,7 @@ int TextFinder::currentNumber() const
     return int(at - m_starts.begin()) + 1;
 }
 
-QString TextFinder::statusText() const
+QString FindController::statusText() const
 {
     if (m_search.isEmpty())
         return m_note;
@@ -376,7 +288,7 @@ QString TextFinder::statusText() const
     return status;
 }
 
-void TextFinder::replace(const QString &with)
+void FindController::replace(const QString &with)
 {
     if (!m_active || m_search.isEmpty() || !m_search.isValid())
         return;
@@ -399,7 +311,7 @@ void TextFinder::replace(const QString &with)
     findNext(false);
 }
 
-int TextFinder::replaceAll(const QString &with)
+int FindController::replaceAll(const QString &with)
 {
     if (!m_active || m_search.isEmpty() || !m_search.isValid())
         return 0;
@@ -435,7 +347,7 @@ int TextFinder::replaceAll(const QString &with)
 
 // The matches on screen, found in the text around it alone, so that a large
 // text costs no more than a small one.
-void TextFinder::updateMarks()
+void FindController::updateMarks()
 {
     if (!m_active || m_textStale || m_search.isEmpty() || !m_search.isValid()) {
         if (!m_box->extraSelections().isEmpty())

@@ -1,8 +1,8 @@
-#include "platform/editor/TextSearch.h"
+#include "platform/search/SearchPattern.h"
 
 #include <QCoreApplication>
 
-TextSearch::TextSearch(const SearchOptions &options)
+SearchPattern::SearchPattern(const SearchOptions &options)
     : m_options(options)
 {
     if (plain() || isEmpty())
@@ -19,12 +19,12 @@ TextSearch::TextSearch(const SearchOptions &options)
     m_expression = QRegularExpression(pattern, patternOptions);
     m_valid = m_expression.isValid();
     if (!m_valid)
-        m_error = QCoreApplication::translate("TextSearch", "Bad expression: %1").arg(m_expression.errorString());
+        m_error = QCoreApplication::translate("SearchPattern", "Bad expression: %1").arg(m_expression.errorString());
     else
         m_expression.optimize();
 }
 
-SearchMatch TextSearch::next(QStringView text, int from, int startsBefore) const
+SearchMatch SearchPattern::next(QStringView text, int from, int startsBefore) const
 {
     if (isEmpty() || !m_valid || from > text.size())
         return {};
@@ -50,7 +50,7 @@ SearchMatch TextSearch::next(QStringView text, int from, int startsBefore) const
 
 // An empty match lets the next search begin one character on, and never
 // inside a surrogate pair.
-int TextSearch::after(QStringView text, const SearchMatch &match) const
+int SearchPattern::after(QStringView text, const SearchMatch &match) const
 {
     if (match.length > 0)
         return match.end();
@@ -60,7 +60,7 @@ int TextSearch::after(QStringView text, const SearchMatch &match) const
     return at;
 }
 
-SearchMatch TextSearch::previous(QStringView text, int before) const
+SearchMatch SearchPattern::previous(QStringView text, int before) const
 {
     if (plain()) {
         if (isEmpty() || before <= 0)
@@ -81,7 +81,7 @@ SearchMatch TextSearch::previous(QStringView text, int before) const
     return last;
 }
 
-void TextSearch::forEach(QStringView text, const std::function<bool(const SearchMatch &)> &each) const
+void SearchPattern::forEach(QStringView text, const std::function<bool(const SearchMatch &)> &each) const
 {
     for (int from = 0; from <= text.size();) {
         const SearchMatch match = next(text, from);
@@ -91,7 +91,7 @@ void TextSearch::forEach(QStringView text, const std::function<bool(const Search
     }
 }
 
-QString TextSearch::replacement(QStringView text, const SearchMatch &match, const QString &replaceWith) const
+QString SearchPattern::replacement(QStringView text, const SearchMatch &match, const QString &replaceWith) const
 {
     if (!m_options.regularExpression)
         return replaceWith;

@@ -1,38 +1,35 @@
 #pragma once
 
-#include "platform/editor/TextSearch.h"
+#include "platform/search/SearchPattern.h"
+#include "platform/search/SearchRun.h"
 
 #include <QObject>
 #include <QTextCursor>
-#include <QThreadPool>
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class RichTextBox;
 
-// Finding and replacing in one edit control, with no widget of its own: the
-// find bar drives it. It searches the model's snapshot of the text, taken in
-// stretches while the window goes on, and a large
-// text is searched and counted in another thread, so that no search holds the
-// window up. The matches on screen are marked, the current one more strongly.
-class TextFinder : public QObject
+// Finding and replacing in one edit control, the view's side of it, with no
+// widget of its own: the find bar drives it. It searches the model's snapshot
+// of the text, taken in stretches while the window goes on, by runs of its
+// own (SearchRun), and moves the caret to what they find. The matches on
+// screen are marked, the current one more strongly.
+class FindController : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TextFinder(RichTextBox *box);
-    ~TextFinder() override;
+    explicit FindController(RichTextBox *box);
 
     // While it is active, it counts and marks; otherwise it forgets.
     void setActive(bool active);
     bool isActive() const { return m_active; }
 
     void setOptions(const SearchOptions &options);
-    const TextSearch &search() const { return m_search; }
+    const SearchPattern &search() const { return m_search; }
     // Searches from now on only in the text selected now, or everywhere.
     void setInSelection(bool inSelection);
     bool inSelection() const { return m_inSelection; }
@@ -62,11 +59,7 @@ signals:
     void searchDone(bool found);
 
 private:
-    struct Scope
-    {
-        int from;
-        int to;
-    };
+    using Scope = SearchRun::Range;
     Scope scope() const;
     // Where a search begins: at the selection's start (what typing finds),
     // past the selection, or before it going back.
@@ -80,11 +73,9 @@ private:
     void textChanged();
     void restart();
     void startCount();
-    void found(SearchMatch match, bool wrapped, int scopeFrom);
+    void found(SearchMatch match, bool wrapped);
     void showNone();
     void updateMarks();
-    bool async() const;
-    void run(std::function<void()> work);
 
     RichTextBox *m_box;
     QString m_text; // the model's snapshot, while it is not stale
@@ -92,16 +83,12 @@ private:
     std::vector<std::function<void()>> m_whenReady;
     QTimer m_taking;
     QTimer m_settle;
-    TextSearch m_search;
+    SearchPattern m_search;
+    SearchRun m_run;
     bool m_active = false;
     bool m_inSelection = false;
     QTextCursor m_scopeStart;
     QTextCursor m_scopeEnd;
-
-    // Every change of what is searched starts a new generation; work of an
-    // older one is dropped, and a thread still at it stops at its next match.
-    std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);
-    QThreadPool m_pool;
 
     int m_total = 0;
     bool m_counting = false;
