@@ -3,7 +3,7 @@
 #include "platform/editor/EditorPanels.h"
 #include "platform/editor/FindBar.h"
 #include "platform/editor/FindController.h"
-#include "platform/editor/GoToLine.h"
+#include "platform/editor/GoToLineBar.h"
 #include "platform/editor/LineNumberMargin.h"
 #include "platform/editor/RichTextBox.h"
 #include "platform/search/SearchPattern.h"

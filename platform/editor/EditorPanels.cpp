@@ -1,32 +1,35 @@
 #include "platform/editor/EditorPanels.h"
 
 #include "platform/editor/FindBar.h"
-#include "platform/editor/GoToLine.h"
+#include "platform/editor/GoToLineBar.h"
 #include "platform/editor/LineNumberMargin.h"
-#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextView.h"
 
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 
-EditorPanels::EditorPanels(RichTextBox *box)
-    : QObject(box)
-    , m_box(box)
-    , m_find(new FindBar(box))
-    , m_goTo(new GoToLineBar(box))
-    , m_numbers(new LineNumberMargin(box))
+EditorPanels::EditorPanels(TextView *view)
+    : QObject(view->textEdit())
+    , m_view(view)
+    , m_box(view->textEdit())
+    , m_find(new FindBar(view))
+    , m_goTo(new GoToLineBar(view))
+    , m_numbers(new LineNumberMargin(view))
 {
+    QPlainTextEdit *box = m_box;
     // One bar at a time at the foot.
     connect(m_find, &FindBar::shownChanged, box, [this] {
         if (m_find->isVisible())
             m_goTo->hide();
-        m_box->panelsChanged();
+        m_view->panelsChanged();
     });
     connect(m_goTo, &GoToLineBar::shownChanged, box, [this] {
         if (m_goTo->isVisible())
             m_find->close();
-        m_box->panelsChanged();
+        m_view->panelsChanged();
     });
-    connect(m_numbers, &LineNumberMargin::widthChanged, box, &RichTextBox::panelsChanged);
+    connect(m_numbers, &LineNumberMargin::widthChanged, box, [this] { m_view->panelsChanged(); });
 }
 
 bool EditorPanels::wantsKeys(const QKeyCombination &keys) const
@@ -105,7 +108,7 @@ void EditorPanels::setLineNumbersShown(bool shown)
 {
     m_numbersShown = shown;
     m_numbers->setVisible(shown);
-    m_box->panelsChanged();
+    m_view->panelsChanged();
 }
 
 void EditorPanels::place()

@@ -7,7 +7,8 @@ class FindBar;
 class GoToLineBar;
 class LineNumberMargin;
 class QKeyEvent;
-class RichTextBox;
+class QPlainTextEdit;
+class TextView;
 
 // What the edit control shows around its text: the line numbers at its left
 // and the find and go-to-line bars at its foot. It takes their keys before
@@ -17,7 +18,7 @@ class EditorPanels : public QObject
     Q_OBJECT
 
 public:
-    explicit EditorPanels(RichTextBox *box);
+    explicit EditorPanels(TextView *view);
 
     // Whether the control should keep a key combination from the window's
     // shortcuts, and acting on it; true when it was the panels'.
@@ -41,7 +42,8 @@ private:
     // The width of the text and the bar at its foot, the scroll bar left out.
     int footWidth() const;
 
-    RichTextBox *m_box;
+    TextView *m_view;
+    QPlainTextEdit *m_box;
     FindBar *m_find;
     GoToLineBar *m_goTo;
     LineNumberMargin *m_numbers;

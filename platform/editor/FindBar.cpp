@@ -1,7 +1,7 @@
 #include "platform/editor/FindBar.h"
 
-#include "platform/editor/RichTextBox.h"
 #include "platform/editor/FindController.h"
+#include "platform/editor/TextView.h"
 #include "platform/forms/FlowLayout.h"
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -34,13 +35,13 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, 
 
 } // namespace
 
-FindBar::FindBar(RichTextBox *box)
-    : QWidget(box)
-    , m_box(box)
-    , m_finder(new FindController(box))
+FindBar::FindBar(TextView *view)
+    : FootBar(view->textEdit())
+    , m_view(view)
+    , m_box(view->textEdit())
+    , m_finder(new FindController(view))
 {
     setObjectName(QStringLiteral("fraFind"));
-    setAutoFillBackground(true);
     txtFind = named(new QLineEdit(this), "txtFind");
     txtFind->setPlaceholderText(tr("Find"));
     txtFind->setClearButtonEnabled(true);
@@ -140,15 +141,14 @@ bool FindBar::event(QEvent *event)
 void FindBar::open(bool withReplace, bool fromText)
 {
     QTextCursor cursor = m_box->textCursor();
-    QString wanted = m_box->SelText();
+    QString wanted = m_view->SelText();
     if (!cursor.hasSelection()) {
         cursor.select(QTextCursor::WordUnderCursor);
         wanted = cursor.selectedText();
     }
-    const bool wasShown = isVisible();
     const bool hadReplace = fraReplace->isVisibleTo(this);
-    fraReplace->setVisible(withReplace || (wasShown && hadReplace));
-    show();
+    fraReplace->setVisible(withReplace || (isVisible() && hadReplace));
+    const bool wasShown = !reveal();
     m_finder->setActive(true);
     const QString before = txtFind->text();
     // A selection of several lines is the place to search in, if searching
@@ -171,14 +171,9 @@ void FindBar::open(bool withReplace, bool fromText)
     field->selectAll();
 }
 
-void FindBar::close()
+void FindBar::closed()
 {
-    if (!isVisible())
-        return;
-    hide();
     m_finder->setActive(false);
-    emit shownChanged();
-    m_box->setFocus(Qt::OtherFocusReason);
 }
 
 void FindBar::findNext(bool backward)
@@ -188,8 +183,7 @@ void FindBar::findNext(bool backward)
         return;
     }
     // The bar comes back with what it searched for last, and the focus stays.
-    if (!isVisible()) {
-        show();
+    if (reveal()) {
         m_finder->setActive(true);
         optionsChanged();
         emit shownChanged();

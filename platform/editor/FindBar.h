@@ -1,39 +1,36 @@
 #pragma once
 
-#include <QWidget>
+#include "platform/editor/FootBar.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class RichTextBox;
 class FindController;
+class QPlainTextEdit;
+class TextView;
 
 // The bar at the foot of the edit control where the user finds and replaces:
 // a field to search for, its options, what was found, and a second row to
 // replace, shown on demand. Its keys act wherever the focus is in it.
-class FindBar : public QWidget
+class FindBar : public FootBar
 {
     Q_OBJECT
 
 public:
-    explicit FindBar(RichTextBox *box);
+    explicit FindBar(TextView *view);
 
     // Shows the bar, the replace row too or not, and gives the focus to the
     // field that asks. From the text, what the caret is on is searched for.
     void open(bool withReplace, bool fromText = true);
-    // Hides it and gives the focus back to the text.
-    void close();
     // F3 from the text: the next match, or the bar when there is nothing to find.
     void findNext(bool backward);
 
     FindController *finder() const { return m_finder; }
 
-signals:
-    void shownChanged();
-
 protected:
+    void closed() override;
     bool event(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -42,7 +39,8 @@ private:
     void optionsChanged();
     void showStatus();
 
-    RichTextBox *m_box;
+    TextView *m_view;
+    QPlainTextEdit *m_box;
     FindController *m_finder;
     QLineEdit *txtFind;
     QToolButton *cmdFindPrevious;

@@ -1,9 +1,10 @@
 #include "platform/editor/FindController.h"
 
-#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextView.h"
 #include "platform/text/TextModel.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -22,9 +23,10 @@ constexpr int MostMarks = 2000;
 
 } // namespace
 
-FindController::FindController(RichTextBox *box)
-    : QObject(box)
-    , m_box(box)
+FindController::FindController(TextView *view)
+    : QObject(view->textEdit())
+    , m_view(view)
+    , m_box(view->textEdit())
 {
     m_taking.setInterval(0);
     connect(&m_taking, &QTimer::timeout, this, &FindController::takeText);
@@ -32,9 +34,9 @@ FindController::FindController(RichTextBox *box)
     m_settle.setSingleShot(true);
     m_settle.setInterval(300);
     connect(&m_settle, &QTimer::timeout, this, &FindController::restart);
-    connect(box->model(), &TextModel::changed, this, &FindController::textChanged);
-    connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this, &FindController::updateMarks);
-    connect(box, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+    connect(view->model(), &TextModel::changed, this, &FindController::textChanged);
+    connect(m_box->verticalScrollBar(), &QScrollBar::valueChanged, this, &FindController::updateMarks);
+    connect(m_box, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
         if (dy != 0)
             updateMarks();
     });
@@ -89,17 +91,17 @@ FindController::Scope FindController::scope() const
 // the document's positions while the two are alike.
 int FindController::offsetOf(int position) const
 {
-    return qBound(0, m_box->model()->offset(position), int(m_text.size()));
+    return qBound(0, m_view->model()->offset(position), int(m_text.size()));
 }
 
 int FindController::positionOf(int offset, bool endOfMatch) const
 {
-    return m_box->model()->position(offset, endOfMatch ? TextModel::Seam::Before : TextModel::Seam::After);
+    return m_view->model()->position(offset, endOfMatch ? TextModel::Seam::Before : TextModel::Seam::After);
 }
 
 void FindController::takeAll()
 {
-    m_text = m_box->model()->snapshot().text;
+    m_text = m_view->model()->snapshot().text;
     m_textStale = false;
 }
 
@@ -148,7 +150,7 @@ void FindController::whenTextReady(std::function<void()> then)
     m_settle.stop();
     // A file coming in changes the text between its steps; it is taken once
     // it is all in.
-    if (m_box->isLoading()) {
+    if (m_view->model()->isLoading()) {
         m_settle.start();
         return;
     }
@@ -157,7 +159,7 @@ void FindController::whenTextReady(std::function<void()> then)
         return;
     }
     m_whenReady.push_back(std::move(then));
-    if (!m_box->model()->takeSnapshot(TakeBudgetMs)) {
+    if (!m_view->model()->takeSnapshot(TakeBudgetMs)) {
         m_taking.start();
         return;
     }
@@ -167,10 +169,10 @@ void FindController::whenTextReady(std::function<void()> then)
 // The model makes the copy searched a stretch at a time.
 void FindController::takeText()
 {
-    if (!m_box->model()->takeSnapshot(TakeBudgetMs))
+    if (!m_view->model()->takeSnapshot(TakeBudgetMs))
         return;
     m_taking.stop();
-    m_text = m_box->model()->snapshot().text;
+    m_text = m_view->model()->snapshot().text;
     m_textStale = false;
     const std::vector<std::function<void()>> waiting = std::move(m_whenReady);
     m_whenReady.clear();
@@ -303,7 +305,7 @@ void FindController::replace(const QString &with)
     if (cursor.hasSelection() && match.start == start && match.end() == end) {
         const QString replacement = m_search.replacement(view, match, with);
         cursor.beginEditBlock();
-        m_box->model()->insert(cursor, replacement);
+        m_view->model()->insert(cursor, replacement);
         cursor.endEditBlock();
         m_box->setTextCursor(cursor);
         m_current = {};
@@ -333,7 +335,7 @@ int FindController::replaceAll(const QString &with)
             const QString replacement = m_search.replacement(view, *match, with);
             cursor.setPosition(positionOf(range.from + match->start));
             cursor.setPosition(positionOf(range.from + match->end(), match->length > 0), QTextCursor::KeepAnchor);
-            m_box->model()->insert(cursor, replacement);
+            m_view->model()->insert(cursor, replacement);
         }
         cursor.endEditBlock();
         m_box->setTextCursor(cursor);

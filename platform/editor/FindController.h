@@ -10,7 +10,8 @@
 #include <functional>
 #include <vector>
 
-class RichTextBox;
+class QPlainTextEdit;
+class TextView;
 
 // Finding and replacing in one edit control, the view's side of it, with no
 // widget of its own: the find bar drives it. It searches the model's snapshot
@@ -22,7 +23,7 @@ class FindController : public QObject
     Q_OBJECT
 
 public:
-    explicit FindController(RichTextBox *box);
+    explicit FindController(TextView *view);
 
     // While it is active, it counts and marks; otherwise it forgets.
     void setActive(bool active);
@@ -77,7 +78,8 @@ private:
     void showNone();
     void updateMarks();
 
-    RichTextBox *m_box;
+    TextView *m_view;
+    QPlainTextEdit *m_box;
     QString m_text; // the model's snapshot, while it is not stale
     bool m_textStale = true;
     std::vector<std::function<void()>> m_whenReady;

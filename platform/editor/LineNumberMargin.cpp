@@ -1,10 +1,11 @@
 #include "platform/editor/LineNumberMargin.h"
 
-#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextView.h"
 #include "platform/text/TextModel.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -22,10 +23,12 @@ int digitsOf(int number)
 
 } // namespace
 
-LineNumberMargin::LineNumberMargin(RichTextBox *box)
-    : QWidget(box)
-    , m_box(box)
+LineNumberMargin::LineNumberMargin(TextView *view)
+    : QWidget(view->textEdit())
+    , m_view(view)
+    , m_box(view->textEdit())
 {
+    QPlainTextEdit *box = m_box;
     setObjectName(QStringLiteral("picLineNumbers"));
     // What the margin shows is looked at again once the control has done
     // what it is at, and painted only when it differs: most keystrokes change
@@ -41,7 +44,7 @@ LineNumberMargin::LineNumberMargin(RichTextBox *box)
     });
     // Anything more than a character typed or deleted may move lines that
     // the look at the caret does not see.
-    connect(box->model(), &TextModel::changed, this, [this](const TextChange &change) {
+    connect(view->model(), &TextModel::changed, this, [this](const TextChange &change) {
         if (change.charsRemoved > 1 || change.charsAdded > 1 || change.removed != change.added)
             m_looks = Looks();
         m_check.start();
@@ -71,9 +74,9 @@ void LineNumberMargin::textLoaded()
 
 void LineNumberMargin::check()
 {
-    if (m_box->isLoading())
+    if (m_view->model()->isLoading())
         return;
-    const int digits = digitsOf(m_box->model()->lineCount());
+    const int digits = digitsOf(m_view->model()->lineCount());
     if (digits != m_digits) {
         m_digits = digits;
         emit widthChanged();
@@ -82,10 +85,10 @@ void LineNumberMargin::check()
     // numbers are looked for again only when something they hang on moved.
     const QTextCursor caret = m_box->textCursor();
     const QTextBlock caretBlock = caret.block();
-    const int caretLine = m_box->model()->lineOf(caret.position()) + 1;
-    const Looks looks{m_box->model()->lineCount(),        m_box->firstVisibleBlock().blockNumber(),
-                      qRound(m_box->contentOffset().y()), caretLine,
-                      caretBlock.blockNumber(),           caretBlock.layout() ? caretBlock.layout()->lineCount() : 0,
+    const int caretLine = m_view->model()->lineOf(caret.position()) + 1;
+    const Looks looks{m_view->model()->lineCount(),      m_view->firstShownBlock().blockNumber(),
+                      qRound(m_view->shownOffset().y()), caretLine,
+                      caretBlock.blockNumber(),          caretBlock.layout() ? caretBlock.layout()->lineCount() : 0,
                       m_box->viewport()->height()};
     if (looks == m_looks && !m_blank)
         return;
@@ -98,13 +101,13 @@ QList<LineNumberMargin::Number> LineNumberMargin::visibleNumbers() const
 {
     QList<Number> numbers;
     // Between the steps of a load the blocks are still being made.
-    if (m_box->isLoading())
+    if (m_view->model()->isLoading())
         return numbers;
-    const TextModel *model = m_box->model();
-    const QPointF offset = m_box->contentOffset();
+    const TextModel *model = m_view->model();
+    const QPointF offset = m_view->shownOffset();
     const int bottom = m_box->viewport()->height();
-    for (QTextBlock block = m_box->firstVisibleBlock(); block.isValid(); block = block.next()) {
-        const QRectF bounds = m_box->blockBoundingGeometry(block).translated(offset);
+    for (QTextBlock block = m_view->firstShownBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = m_view->blockGeometry(block).translated(offset);
         if (bounds.top() > bottom)
             break;
         if (!block.isVisible() || bounds.bottom() < 0)
@@ -130,7 +133,7 @@ void LineNumberMargin::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
-    if (m_box->isLoading()) {
+    if (m_view->model()->isLoading()) {
         m_blank = true;
         return;
     }
@@ -142,7 +145,7 @@ void LineNumberMargin::paintEvent(QPaintEvent *event)
         else
             update();
     }
-    const int caretLine = m_box->model()->lineOf(m_box->textCursor().position()) + 1;
+    const int caretLine = m_view->model()->lineOf(m_box->textCursor().position()) + 1;
     m_painted = visibleNumbers();
     m_paintedCaret = caretLine;
     const int height = m_box->fontMetrics().height();

@@ -3,7 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
-class RichTextBox;
+class QPlainTextEdit;
+class TextView;
 
 // The file's line numbers at the left of the text, each beside the first
 // screen line of its line: a piece of a cut long line and a wrapped
@@ -14,7 +15,7 @@ class LineNumberMargin : public QWidget
     Q_OBJECT
 
 public:
-    explicit LineNumberMargin(RichTextBox *box);
+    explicit LineNumberMargin(TextView *view);
 
     int neededWidth() const;
     // A whole text of this many lines is about to go in: the margin takes
@@ -44,7 +45,8 @@ protected:
 private:
     void check();
 
-    RichTextBox *m_box;
+    TextView *m_view;
+    QPlainTextEdit *m_box;
     int m_digits = 1;
     QTimer m_check;
     // What the numbers on screen depend on, as the last look found it.

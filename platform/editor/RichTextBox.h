@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/editor/TextView.h"
 #include "platform/files/DocumentFile.h"
 #include "platform/text/TextModel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QRect>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -22,7 +24,7 @@ class QPrinter;
 // to it: what comes out of it (saving, the selection, printing, the
 // clipboard) is always the text with '\n' between lines, whichever way the
 // blocks are cut.
-class RichTextBox : public QPlainTextEdit
+class RichTextBox : public QPlainTextEdit, public TextView
 {
     Q_OBJECT
     // Whether the text is coloured as HTML source. Nothing that leaves the
@@ -66,7 +68,7 @@ public:
 
     // The selected text, lines separated by '\n'. Setting it replaces the
     // selection, or inserts at the caret, as one step of the undo history.
-    QString SelText() const;
+    QString SelText() const override;
     void setSelText(const QString &text);
 
     int SelLength() const;
@@ -100,12 +102,18 @@ public:
     void clear() { setPlainText(QString()); }
 
     // The text, by lines. Its document is the control's document().
-    TextModel *model() const { return m_model; }
+    TextModel *model() const override { return m_model; }
 
     // The line numbers and the find and go-to-line bars around the text.
     EditorPanels *panels() const { return m_panels; }
     // They need other room than before.
-    void panelsChanged() { rewrap(); }
+    void panelsChanged() override { rewrap(); }
+
+    QPlainTextEdit *textEdit() override { return this; }
+    const QPlainTextEdit *textEdit() const override { return this; }
+    QTextBlock firstShownBlock() const override { return firstVisibleBlock(); }
+    QPointF shownOffset() const override { return contentOffset(); }
+    QRectF blockGeometry(const QTextBlock &block) const override { return blockBoundingGeometry(block); }
 
 signals:
     // While a large file is put into the control, now and then: how many of
@@ -126,9 +134,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // It draws beside the blocks where the control lays them out.
-    friend class LineNumberMargin;
-
     void rewrap();
     void applyRightMargin();
     QString currentText() const;

@@ -1,12 +1,13 @@
-#include "platform/editor/GoToLine.h"
+#include "platform/editor/GoToLineBar.h"
 
-#include "platform/editor/RichTextBox.h"
+#include "platform/editor/TextView.h"
 #include "platform/text/TextModel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextDocument>
 
@@ -21,12 +22,12 @@ bool parseLineColumn(const QString &text, int *line, int *column)
     return true;
 }
 
-GoToLineBar::GoToLineBar(RichTextBox *box)
-    : QWidget(box)
-    , m_box(box)
+GoToLineBar::GoToLineBar(TextView *view)
+    : FootBar(view->textEdit())
+    , m_view(view)
+    , m_box(view->textEdit())
 {
     setObjectName(QStringLiteral("fraGoToLine"));
-    setAutoFillBackground(true);
     auto *caption = new QLabel(tr("Go to line:"), this);
     txtGoToLine = new QLineEdit(this);
     txtGoToLine->setObjectName(QStringLiteral("txtGoToLine"));
@@ -44,24 +45,13 @@ GoToLineBar::GoToLineBar(RichTextBox *box)
 
 void GoToLineBar::open()
 {
-    const TextModel *model = m_box->model();
+    const TextModel *model = m_view->model();
     lblGoToLine->setText(tr("1 to %1").arg(model->lineCount()));
     txtGoToLine->setText(QString::number(model->lineOf(m_box->textCursor().position()) + 1));
-    const bool wasShown = isVisible();
-    show();
-    if (!wasShown)
+    if (reveal())
         emit shownChanged();
     txtGoToLine->setFocus(Qt::ShortcutFocusReason);
     txtGoToLine->selectAll();
-}
-
-void GoToLineBar::close()
-{
-    if (!isVisible())
-        return;
-    hide();
-    emit shownChanged();
-    m_box->setFocus(Qt::OtherFocusReason);
 }
 
 void GoToLineBar::go()
@@ -74,7 +64,7 @@ void GoToLineBar::go()
     }
     QTextCursor cursor(m_box->document());
     // A line past the last is the last, a column past the line's end its end.
-    cursor.setPosition(m_box->model()->position(line - 1, column - 1));
+    cursor.setPosition(m_view->model()->position(line - 1, column - 1));
     close();
     m_box->setTextCursor(cursor);
     m_box->centerCursor();

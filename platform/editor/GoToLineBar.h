@@ -1,27 +1,24 @@
 #pragma once
 
-#include <QWidget>
+#include "platform/editor/FootBar.h"
 
 class QLabel;
 class QLineEdit;
-class RichTextBox;
+class QPlainTextEdit;
+class TextView;
 
 // "12" or "12:5" (spaces allowed around); false for anything else.
 bool parseLineColumn(const QString &text, int *line, int *column);
 
 // The bar at the foot of the edit control that asks for a line to go to.
-class GoToLineBar : public QWidget
+class GoToLineBar : public FootBar
 {
     Q_OBJECT
 
 public:
-    explicit GoToLineBar(RichTextBox *box);
+    explicit GoToLineBar(TextView *view);
 
     void open();
-    void close();
-
-signals:
-    void shownChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -29,7 +26,8 @@ protected:
 private:
     void go();
 
-    RichTextBox *m_box;
+    TextView *m_view;
+    QPlainTextEdit *m_box;
     QLineEdit *txtGoToLine;
     QLabel *lblGoToLine;
 };
