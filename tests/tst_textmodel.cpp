@@ -229,6 +229,12 @@ void tst_TextModel::index()
             QCOMPARE(before.breaks, breaks);
             QCOMPARE(before.cuts, cuts);
             QCOMPARE(index.at(number).cuts, block.cuts);
+            // Its offsets are its positions less the cuts up to it.
+            const int offsets = block.length - block.cuts;
+            if (offsets > 0) {
+                QCOMPARE(index.blockAtOffset(position - cuts), number);
+                QCOMPARE(index.blockAtOffset(position - cuts + offsets - 1), number);
+            }
             QCOMPARE(index.at(number).origin, block.origin);
             QCOMPARE(index.blockAt(position), number);
             QCOMPARE(index.blockAt(position + block.length - 1), number);
