@@ -305,9 +305,10 @@ void draw(const QTextLayout &layout, QStringView text, QPainter *painter, const 
 
     // The layout draws the selections and their text; the rest of its text
     // it draws with no pen, and the stretches then draw it in colour. With
-    // no selection it has nothing to draw, but is still asked to, where it
-    // has no line: drawing is what lets it go of its glyphs, and walking
-    // its lines again would cost as much as asking for their glyphs did.
+    // no selection it has nothing to draw, yet it is still asked to draw, at
+    // a place where it has no line: only drawing makes a layout let go of
+    // its glyphs, and walking its lines to let go of them otherwise would
+    // cost as much as asking for the glyphs did.
     painter->setPen(Qt::NoPen);
     if (selections.isEmpty() && layout.formats().isEmpty())
         layout.draw(painter, position, {}, QRectF(origin.x(), origin.y() - 2, 1, 1));

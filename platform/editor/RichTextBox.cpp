@@ -255,11 +255,11 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
 }
 
 // Text that an input method commits goes in the way setSelText puts it, when
-// the control's own way would take a line separator in it for a line break.
+// the control's own way would put it in otherwise than the model means.
 void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
 {
     if (!isReadOnly() && event->preeditString().isEmpty() && event->replacementLength() == 0
-        && event->commitString().contains(QChar::LineSeparator)) {
+        && !TextModel::typesPlainly(event->commitString())) {
         setSelText(event->commitString());
         event->accept();
         return;

@@ -21,9 +21,10 @@ class QTextDocument;
 class BlockFiller
 {
 public:
-    // Lines are '\n' alone in text; see BlockText::withNewlines.
-    // lineSeparators tells whether it holds any U+2028. Each block made is
-    // told to made, in order, with where in text it began when origins.
+    // The lines of text are parted by '\n' alone (see
+    // BlockText::withNewlines), and lineSeparators tells whether it holds any
+    // U+2028. Each block made is appended to made, in order; with origins it
+    // carries where in text it began.
     BlockFiller(QTextDocument *document, QString text, bool lineSeparators, const BlockLimits &limits, bool origins,
                 std::vector<LineIndex::Block> *made);
     // At the cursor, as BlockText::insert puts it: the blocks the text begins

@@ -516,6 +516,12 @@ void TextModel::forEachLoadedBlock(QStringView text, bool lineSeparators, const 
     }
 }
 
+// The view's own insertion would take a line separator for a line break.
+bool TextModel::typesPlainly(const QString &text)
+{
+    return !text.contains(QChar::LineSeparator);
+}
+
 void TextModel::insert(QTextCursor &cursor, const QString &text)
 {
     BlockText::insert(cursor, BlockText::withNewlines(text), m_limits);

@@ -189,6 +189,9 @@ public:
     // begins at its start: safe on any thread.
     static void forEachLoadedBlock(QStringView text, bool lineSeparators, const BlockLimits &limits,
                                    const std::function<void(QStringView text, bool startsLine)> &each);
+    // Whether the view may put text in at its caret as it does a key typed:
+    // false for text that only insert() puts in as it means.
+    static bool typesPlainly(const QString &text);
     // Replaces the cursor's selection by text, with any line breaks, as one
     // more step of the cursor's edit; the cursor ends after it.
     void insert(QTextCursor &cursor, const QString &text);
