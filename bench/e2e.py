@@ -1,6 +1,6 @@
 """The benchmark's end-to-end part: the real program on a display of its own
-(Xvfb and a window manager, the desktop of the end-to-end tests), timed as a
-person waits for it, and printed as one table.
+(Xvfb and a window manager: harness/desktop.py, as in the end-to-end tests),
+timed as a person waits for it, and printed as one table.
 
 - Start-up: from starting the program until it is idle, against our main
   window shown empty (bench_mainwindow), and how often the main window was
@@ -40,7 +40,7 @@ import time
 from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(SOURCE_DIR / "tests" / "e2e"))
+sys.path.insert(0, str(SOURCE_DIR / "harness"))
 
 QUIET = 0.3
 QUIET_CPU_MS = 5.0
@@ -69,9 +69,7 @@ def parse():
 
 ARGS = parse()
 os.environ["VELLUMARK_BINARY"] = str(ARGS.build / "bin" / "vellumark")
-os.environ["VELLUMARK_XWATCH"] = str(ARGS.build / "bench" / "bench_xwatch")
-# The desktop's own time limit is for a file of tests, not for this.
-os.environ["E2E_BUDGET"] = str(24 * 3600)
+os.environ["VELLUMARK_XWATCH"] = str(ARGS.build / "harness" / "xwatch")
 
 import desktop as e2e  # noqa: E402
 
@@ -183,7 +181,7 @@ class KeySender:
 
 class Pinger:
     def __init__(self, desktop, window):
-        self.process = subprocess.Popen([str(program("bench_xwatch")), "ping", window, str(PING_MS)],
+        self.process = subprocess.Popen([str(e2e.XWATCH), "ping", window, str(PING_MS)],
                                         env=desktop.environment(), stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
 

@@ -4,7 +4,7 @@ pages come from the test's own server on 127.0.0.1."""
 
 import unittest
 
-from desktop import SLOW, EditorTestCase, WebServer, holds_for, wait_until
+from editortest import SLOW, EditorTestCase, WebServer, holds_for, wait_until
 
 
 class Browser(EditorTestCase):

@@ -3,7 +3,7 @@ and with another program."""
 
 import unittest
 
-from desktop import EditorTestCase, wait_until, without_colours
+from editortest import EditorTestCase, wait_until, without_colours
 
 
 class Clipboard(EditorTestCase):

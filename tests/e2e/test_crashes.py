@@ -14,8 +14,7 @@ import time
 import unittest
 import zlib
 
-import desktop
-from desktop import Editor, EditorTestCase, holds_for, stop, wait_until, without_colours
+from editortest import SOON, Editor, EditorTestCase, holds_for, stop, wait_until, without_colours
 
 ROUNDS = int(os.environ.get("E2E_CRASH_ROUNDS", "50"))
 
@@ -191,7 +190,7 @@ class PlantedLinks(EditorTestCase):
         for name in ("document-1.entry", "document-2.entry"):
             wait_until(f"{name} to be a file of its own",
                        lambda: (folder / name).exists() and not (folder / name).is_symlink()
-                       and b"<p>" in (folder / name).read_bytes(), timeout=desktop.SOON)
+                       and b"<p>" in (folder / name).read_bytes(), timeout=SOON)
         for victim in victims:
             self.assertEqual(victim.read_bytes(), b"not yours")
             self.assertEqual(victim.stat().st_mode & 0o777, 0o644)

@@ -3,7 +3,7 @@ maximized and restored: the real program under a window manager."""
 
 import unittest
 
-from desktop import EditorTestCase, holds_for, wait_until, without_colours
+from editortest import EditorTestCase, holds_for, wait_until, without_colours
 
 
 class Documents(EditorTestCase):

@@ -4,7 +4,7 @@ the size a document window opens at."""
 
 import unittest
 
-from desktop import EditorTestCase, wait_until
+from editortest import EditorTestCase, wait_until
 
 PAGE = b"<p>cat</p>\n<p>a cat and a cat</p>\n<p>end</p>\n"
 

@@ -3,7 +3,7 @@ to the windows, the files and the program."""
 
 import unittest
 
-from desktop import EditorTestCase, holds_for, wait_until
+from editortest import EditorTestCase, holds_for, wait_until
 
 # The question's buttons, from the left.
 SAVE, DISCARD, CANCEL = range(3)

@@ -4,7 +4,7 @@ put on the screen once and the main window only after the splash has gone."""
 import time
 import unittest
 
-from desktop import EditorTestCase, MapWatch
+from editortest import EditorTestCase, MapWatch
 
 
 class StartUp(EditorTestCase):

@@ -1,29 +1,25 @@
-"""A desktop of its own for one test: an X server, a window manager and the
-editor, driven with real input and watched the way a person sees them.
+"""A desktop of its own: an X server, a window manager and the editor,
+driven with real input and watched the way a person sees them. The
+end-to-end tests (tests/e2e/) and the benchmark's end-to-end part
+(bench/e2e.py) both run the program on it.
 
-Every test gets a fresh display (Xvfb picks a free number), a fresh home with
+Each desktop is a fresh display (Xvfb picks a free number) with a fresh home,
 its own settings store and XDG folders, and every process started here is
-ended when the test ends, whatever happened in it.
+ended when its caller is done, whatever happened meanwhile.
 """
 
 import atexit
 import ctypes
 import os
 import re
-import shutil
 import signal
 import subprocess
-import sys
-import tempfile
 import time
-import unittest
 from pathlib import Path
 
-SOURCE_DIR = Path(__file__).resolve().parents[2]
+SOURCE_DIR = Path(__file__).resolve().parents[1]
 BINARY = Path(os.environ.get("VELLUMARK_BINARY", SOURCE_DIR / "build" / "bin" / "vellumark"))
-XWATCH = Path(os.environ.get("VELLUMARK_XWATCH", SOURCE_DIR / "build" / "bench" / "bench_xwatch"))
-# Where a failed test leaves its screenshot and the program's output.
-ARTIFACTS = Path(os.environ.get("E2E_ARTIFACTS", SOURCE_DIR / "build" / "tests" / "e2e-failures"))
+XWATCH = Path(os.environ.get("VELLUMARK_XWATCH", SOURCE_DIR / "build" / "harness" / "xwatch"))
 
 SCREEN = (1280, 1024)
 POLL = 0.05
@@ -90,25 +86,6 @@ for _signal in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
     signal.signal(_signal, _end_on_signal)
 
 
-class OutOfTime(AssertionError):
-    pass
-
-
-# A whole file of tests ends in bounded time, well before CTest would stop it.
-BUDGET = int(os.environ.get("E2E_BUDGET", "240"))
-_out_of_time = False
-
-
-def _on_alarm(_signum, _frame):
-    global _out_of_time
-    _out_of_time = True
-    raise OutOfTime(f"the tests of this file took more than {BUDGET} s")
-
-
-signal.signal(signal.SIGALRM, _on_alarm)
-signal.alarm(BUDGET)
-
-
 def wait_until(what, probe, timeout=SOON):
     """Polls probe until it returns something true, and returns that. what
     names the awaited thing; a function gives the name when the wait fails,
@@ -121,12 +98,6 @@ def wait_until(what, probe, timeout=SOON):
         if time.monotonic() > deadline:
             raise AssertionError(f"gave up after {timeout:g} s waiting for {what() if callable(what) else what}")
         time.sleep(POLL)
-
-
-def without_colours(markup):
-    """The markup with its colour words taken out: the source's colours
-    part its text wherever the colour changes."""
-    return re.sub(r"\\cf\d+ ?", "", markup)
 
 
 def holds_for(probe, seconds):
@@ -365,8 +336,8 @@ class Desktop:
 
 class MapWatch:
     """Every top-level window that is made, mapped, unmapped or destroyed on
-    the desktop from now on, as bench_xwatch reports it (a small X client of
-    the benchmark's)."""
+    the desktop from now on, as xwatch reports it (the small X client beside
+    this file)."""
 
     def __init__(self, desktop):
         self.path = desktop.root / "maps.log"
@@ -543,74 +514,3 @@ class Editor:
         wait_until("the child window's menu", self.desktop.popups)
         self.desktop.key("r")
         wait_until("the child window to be restored", lambda: self.caption() is None)
-
-
-class WebServer:
-    """The test's own pages on 127.0.0.1 (pages.py), and what was asked of it."""
-
-    def __init__(self, desktop):
-        self.log_path = desktop.root / "http.log"
-        self.process = desktop.spawn([sys.executable, "-u", str(Path(__file__).with_name("pages.py"))], "http",
-                                     env=os.environ.copy())
-        found = wait_until("the web server", lambda: re.search(r"^port (\d+)$", self.read(), re.M))
-        self.port = int(found.group(1))
-
-    def read(self):
-        return self.log_path.read_text(errors="replace")
-
-    def url(self, name):
-        return f"http://127.0.0.1:{self.port}/{name}"
-
-    def requests(self, name):
-        return len(re.findall(rf"^GET /{re.escape(name)}$", self.read(), re.M))
-
-
-class EditorTestCase(unittest.TestCase):
-    """Each test: a fresh desktop, home and folder, the editor started in it."""
-
-    maxDiff = None
-
-    def setUp(self):
-        shutil.rmtree(self.evidence(), ignore_errors=True)
-        if _out_of_time:
-            self.fail("not run: the time for this file ran out")
-        if not BINARY.exists():
-            self.fail(f"{BINARY} is missing: build the program first")
-        self.root = Path(tempfile.mkdtemp(prefix="vellumark-e2e-"))
-        self.addCleanup(self.cleanUpRoot)
-        self.desktop = Desktop(self.root)
-        self.addCleanup(self.desktop.stop)
-        self.desktop.start()
-        self.work = self.root / "files"
-        self.work.mkdir()
-        self.beforeEditor()
-        self.editor = Editor(self.desktop, self.work)
-        self.addCleanup(self.stopEditor)
-        self.editor.main_window()
-
-    def beforeEditor(self):
-        """What a test sets up on the desktop before the program starts."""
-
-    def stopEditor(self):
-        result = self._outcome.result
-        if any(test is self for test, _ in result.failures + result.errors):
-            self.keepEvidence()
-        stop(self.editor.process)
-
-    def evidence(self):
-        return ARTIFACTS / self.id().split(".", 1)[-1]
-
-    def keepEvidence(self):
-        folder = self.evidence()
-        folder.mkdir(parents=True, exist_ok=True)
-        try:
-            self.desktop.save_screenshot(folder / "screen.png")
-        except Exception:  # the display may be what failed
-            pass
-        for log in self.root.glob("*.log"):
-            shutil.copy(log, folder / log.name)
-        print(f"\n{self.id()}: screenshot and logs in {folder}")
-        print((self.root / "vellumark.log").read_text(errors="replace")[-3000:])
-
-    def cleanUpRoot(self):
-        shutil.rmtree(self.root, ignore_errors=True)

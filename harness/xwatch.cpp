@@ -1,17 +1,18 @@
-// A small X client for the end-to-end benchmark (bench/e2e.py), which cannot
+// A small X client for desktop.py beside it, the desktop that the end-to-end
+// tests and the benchmark's end-to-end part run the program on, which cannot
 // see the display from Python alone:
 //
-//   bench_xwatch maps                  one line per top-level window created,
+//   xwatch maps                        one line per top-level window created,
 //                                      mapped, unmapped or destroyed: time,
 //                                      event, window, and at a map its
 //                                      WM_CLASS instance and title
-//   bench_xwatch ping WINDOW MS        a _NET_WM_PING to WINDOW every MS
+//   xwatch ping WINDOW MS              a _NET_WM_PING to WINDOW every MS
 //                                      milliseconds until standard input
 //                                      closes, then how long the longest wait
 //                                      for an answer was
 //
 // Times are seconds on the monotonic clock, the one Python's time.monotonic()
-// reads, so that they line up with the benchmark's own.
+// reads, so that they line up with the callers' own.
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -195,13 +196,13 @@ int main(int argc, char *argv[])
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!(mode == "maps" && argc == 2) && !(mode == "ping" && argc == 4)) {
-        std::fprintf(stderr, "usage: bench_xwatch maps | ping WINDOW MS\n");
+        std::fprintf(stderr, "usage: xwatch maps | ping WINDOW MS\n");
         return 2;
     }
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
-        std::fprintf(stderr, "bench_xwatch: no display\n");
+        std::fprintf(stderr, "xwatch: no display\n");
         return 1;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
