@@ -308,6 +308,49 @@ def child_value(args, key):
 
 # -- the table ----------------------------------------------------------------------
 
+class Ratio:
+    """Goal: ours at most this many times the baseline."""
+
+    def __init__(self, most):
+        self.most = most
+
+
+class Limit:
+    """Goal: ours at most this value, in the case's unit."""
+
+    def __init__(self, most):
+        self.most = most
+
+
+def cases(results, opens, sizes, largest):
+    """The table's rows, from the figures of every round: for each case its
+    name, our figures, the baseline's, the goal (None where there is none),
+    its unit and what the reader should know."""
+    rows = [
+        ("start-up until idle", results["startup"], results["baseline"], Ratio(1.2), "ms",
+         "baseline: our main window shown empty"),
+        ("start-up: main window maps", results["maps"], None, Limit(1), "maps",
+         "times a window titled Vellumark was mapped"),
+        ("start-up: splash gone until main window shown", results["gap"], None, None, "ms",
+         "the screen shows neither meanwhile"),
+    ]
+    for name, key, _ in opens:
+        if (name, "open") not in results:
+            continue
+        get = lambda what: results[(name, what)]  # noqa: E731
+        rows += [
+            (f"{name}: Return until idle", get("open"), get("inprocess"), Ratio(1.5), "ms",
+             "baseline: in-process open"),
+            (f"{name}: Return until idle, vs read", get("open"), get("read"), None, "ms", "baseline: read + decode"),
+            (f"{name}: longest unanswered ping", get("ping"), None, Limit(100), "ms", f"ping every {PING_MS} ms"),
+            (f"{name}: idle with pings", get("pingCost"), None, None, "ms/s", "allowed for in a quiet stretch"),
+        ]
+        if key == largest:
+            rows.append((f"{name}: peak memory over start", get("peak"), [sizes[key] / MB], Ratio(4), "MB",
+                         f"baseline: size on disk; peak in all {statistics.median(get('peakTotal')):.0f} MB"))
+    return rows
+
+
 class Table:
     def __init__(self):
         self.rows = []
@@ -327,6 +370,14 @@ class Table:
     def limit(self, name, ours, limit, unit="ms", note=""):
         value = statistics.median(ours) if ours else None
         self.rows.append((name, fig(ours, unit), "-", "-", f"<= {limit:g} {unit}", verdict(value, limit), note))
+
+    def add(self, name, ours, baseline, goal, unit, note):
+        if isinstance(goal, Ratio):
+            self.ratio(name, ours, baseline, goal.most, unit, note)
+        elif isinstance(goal, Limit):
+            self.limit(name, ours, goal.most, unit, note)
+        else:
+            self.info(name, ours, baseline, unit, note)
 
     def text(self):
         head = ("case", "ours", "baseline", "ratio", "goal", "result", "note")
@@ -431,27 +482,8 @@ def main():
     load_after = os.getloadavg()
 
     table = Table()
-    table.ratio("start-up until idle", results["startup"], results["baseline"], 1.2,
-                note="baseline: our main window shown empty")
-    table.limit("start-up: main window maps", results["maps"], 1, unit="maps",
-                note="times a window titled Vellumark was mapped")
-    table.info("start-up: splash gone until main window shown", results["gap"], None,
-               note="the screen shows neither meanwhile")
-    for name, key, maximized in opens:
-        if (name, "open") not in results:
-            continue
-        get = lambda what: results[(name, what)]  # noqa: E731
-        table.ratio(f"{name}: Return until idle", get("open"), get("inprocess"), 1.5,
-                    note="baseline: in-process open")
-        table.info(f"{name}: Return until idle, vs read", get("open"), get("read"),
-                   note="baseline: read + decode")
-        table.limit(f"{name}: longest unanswered ping", get("ping"), 100, note=f"ping every {PING_MS} ms")
-        table.info(f"{name}: idle with pings", get("pingCost"), None, unit="ms/s",
-                   note="allowed for in a quiet stretch")
-        if key == largest:
-            onDisk = [sizes[key] / MB]
-            table.ratio(f"{name}: peak memory over start", get("peak"), onDisk, 4, unit="MB",
-                        note=f"baseline: size on disk; peak in all {statistics.median(get('peakTotal')):.0f} MB")
+    for row in cases(results, opens, sizes, largest):
+        table.add(*row)
     print(f"Vellumark end to end: input sizes x{ARGS.scale:g}, {ARGS.runs} rounds, idle after {QUIET:g} s "
           f"under {QUIET_CPU_MS:g} ms CPU (opens: and what the pings cost); load average {load_before[0]:.2f} before, {load_after[0]:.2f} after, "
           f"{os.cpu_count()} cores\n")

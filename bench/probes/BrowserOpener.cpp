@@ -1,8 +1,8 @@
-#include "BrowserOpener.h"
+#include "bench/probes/BrowserOpener.h"
 
-#include "MdiChild.h"
-#include "PageLoad.h"
-#include "Settle.h"
+#include "bench/support/MdiChild.h"
+#include "bench/support/PageLoad.h"
+#include "bench/support/Settle.h"
 
 #include "shell/frmMain.h"
 

@@ -1,11 +1,9 @@
-#include "FindCases.h"
+#include "bench/cases/FindCases.h"
 
-#include "DocumentSteps.h"
-#include "InputFiles.h"
-#include "MdiChild.h"
-#include "ResultTable.h"
-#include "Samples.h"
-#include "Settle.h"
+#include "bench/cases/DocumentSteps.h"
+#include "bench/support/MdiChild.h"
+#include "bench/support/Samples.h"
+#include "bench/support/Settle.h"
 
 #include "documents/frmDocument.h"
 #include "platform/editor/EditorPanels.h"
@@ -70,13 +68,13 @@ QString writeInput(const QString &path, qint64 size, int needles, QString *text)
     return {};
 }
 
-class FindCases
+class FindRun
 {
 public:
-    FindCases(frmMain *main, const BenchOptions &options, ResultTable *table)
+    FindRun(frmMain *main, const BenchOptions &options, FindCases::Results *results)
         : m_main(main)
         , m_options(options)
-        , m_table(table)
+        , m_results(results)
     {
     }
 
@@ -94,16 +92,15 @@ private:
 
     frmMain *m_main;
     BenchOptions m_options;
-    ResultTable *m_table;
+    FindCases::Results *m_results;
     QString m_text;
-    QString m_size;
     int m_needles = 0;
     frmDocument *m_document = nullptr;
     FindBar *m_bar = nullptr;
     FindController *m_finder = nullptr;
 };
 
-frmDocument *FindCases::open(const QString &path)
+frmDocument *FindRun::open(const QString &path)
 {
     qDeleteAll(m_main->mdiArea()->subWindowList());
     frmDocument *document = m_main->NewDocumentWindow();
@@ -116,7 +113,7 @@ frmDocument *FindCases::open(const QString &path)
 
 // Typing searches as well as counts: both are over before anything is
 // timed, or the answer to the search typed would pass for the next one's.
-void FindCases::setPattern(const QString &pattern, bool regex)
+void FindRun::setPattern(const QString &pattern, bool regex)
 {
     auto *field = m_bar->findChild<QLineEdit *>(QStringLiteral("txtFind"));
     field->clear();
@@ -131,7 +128,7 @@ void FindCases::setPattern(const QString &pattern, bool regex)
 }
 
 // From the key to the answer that there is none; the text was taken before.
-bool FindCases::findNext(Samples *samples)
+bool FindRun::findNext(Samples *samples)
 {
     bool done = false;
     const QMetaObject::Connection watch = QObject::connect(m_finder, &FindController::searchDone, [&done] { done = true; });
@@ -148,7 +145,7 @@ bool FindCases::findNext(Samples *samples)
 
 // Ours and the baseline take turns, so that whatever else the machine does
 // weighs on both alike.
-void FindCases::findNoMatch()
+void FindRun::findNoMatch()
 {
     const QRegularExpression absent(QStringLiteral("zq[0-9]+x"),
                                     QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption
@@ -166,15 +163,11 @@ void FindCases::findNoMatch()
             if (found)
                 baseline.fail(QStringLiteral("found what is not there"));
         }
-        m_table->addRatio(
-            QStringLiteral("20 find next, no match, %1%2").arg(m_size, regex ? QStringLiteral(", regex") : QString()),
-            Figure::median(ours), Figure::median(baseline), 2,
-            regex ? QStringLiteral("baseline: QRegularExpression::match")
-                  : QStringLiteral("baseline: QString::indexOf"));
+        (regex ? m_results->noMatchRegex : m_results->noMatch) = {Figure::median(ours), Figure::median(baseline)};
     }
 }
 
-void FindCases::count()
+void FindRun::count()
 {
     Samples ours, baseline;
     for (int run = 0; run < m_options.runs; ++run) {
@@ -194,13 +187,12 @@ void FindCases::count()
         if (counted != m_needles)
             baseline.fail(QStringLiteral("counted %1").arg(counted));
     }
-    m_table->addRatio(QStringLiteral("20 count %1 matches in %2").arg(m_needles).arg(m_size), Figure::median(ours),
-                      Figure::median(baseline), 2, QStringLiteral("baseline: QString::indexOf loop"));
+    m_results->count = {Figure::median(ours), Figure::median(baseline)};
 }
 
 // The longest time the window answers nothing while a changed text is taken
 // again and counted.
-void FindCases::stalls()
+void FindRun::stalls()
 {
     RichTextBox *box = m_document->rtfText;
     Samples longest;
@@ -232,13 +224,12 @@ void FindCases::stalls()
             longest.fail(QStringLiteral("timed out"));
         longest.add(worst);
     }
-    m_table->addLimit(QStringLiteral("20 longest block: a changed %1 searched and counted").arg(m_size),
-                      Figure::median(longest), Figure::none(), Figure::of(100, Figure::Unit::Milliseconds));
+    m_results->longestBlock = {Figure::median(longest), Figure::none()};
 }
 
 // Replace All, until the window has painted and taken a key; against
 // QString::replace and loading its result into a window of its own.
-void FindCases::replaceAll(const QString &path)
+void FindRun::replaceAll(const QString &path)
 {
     Samples ours, baseline;
     for (int run = 0; run < qMin(m_options.runs, 3); ++run) {
@@ -273,13 +264,11 @@ void FindCases::replaceAll(const QString &path)
             baseline.fail(QStringLiteral("timed out"));
         baseline.add(milliseconds(clock));
     }
-    m_table->addRatio(QStringLiteral("20 replace all %1 in %2, shown, keystroke").arg(m_needles).arg(m_size),
-                      Figure::median(ours), Figure::median(baseline), 2,
-                      QStringLiteral("baseline: QString::replace, then loaded"));
+    m_results->replaceAll = {Figure::median(ours), Figure::median(baseline)};
 }
 
 // Keystrokes with the line numbers shown and hidden take turns.
-void FindCases::keystrokes()
+void FindRun::keystrokes()
 {
     RichTextBox *box = m_document->rtfText;
     QTextCursor cursor = box->textCursor();
@@ -307,21 +296,18 @@ void FindCases::keystrokes()
     }
     if (!typed)
         shown.fail(QStringLiteral("timed out"));
-    m_table->addRatio(QStringLiteral("20 keystroke in %1, line numbers shown").arg(m_size), Figure::median(shown),
-                      Figure::median(hidden), 1.1, QStringLiteral("baseline: line numbers hidden"));
+    m_results->lineNumbers = {Figure::median(shown), Figure::median(hidden)};
 }
 
-void FindCases::run(const QString &workDir)
+void FindRun::run(const QString &workDir)
 {
     const QString path = QDir(workDir).filePath(QStringLiteral("find.html"));
-    const qint64 size = qint64(FullSize * m_options.scale);
-    m_needles = qMax(1, int(FullMatches * m_options.scale));
-    const QString error = writeInput(path, size, m_needles, &m_text);
-    m_size = InputFiles::sizeText(size);
+    m_needles = FindCases::matches(m_options);
+    const QString error = writeInput(path, FindCases::inputSize(m_options), m_needles, &m_text);
     m_document = error.isEmpty() ? open(path) : nullptr;
     if (!m_document) {
-        const Figure failed = Figure::failed(error.isEmpty() ? QStringLiteral("cannot load") : error);
-        m_table->addRatio(QStringLiteral("20 find"), failed, failed, 2);
+        const Measured failed = Measured::failed(error.isEmpty() ? QStringLiteral("cannot load") : error);
+        *m_results = {failed, failed, failed, failed, failed, failed};
         return;
     }
     m_bar = m_document->rtfText->panels()->findBar();
@@ -338,7 +324,28 @@ void FindCases::run(const QString &workDir)
 
 } // namespace
 
-void runFindCases(frmMain *main, const QString &workDir, const BenchOptions &options, ResultTable *table)
+FindCases::FindCases(frmMain *main, const QString &workDir, const BenchOptions &options)
+    : m_main(main)
+    , m_workDir(workDir)
+    , m_options(options)
 {
-    FindCases(main, options, table).run(workDir);
+}
+
+const FindCases::Results &FindCases::results()
+{
+    if (!m_results) {
+        m_results = Results();
+        FindRun(m_main, m_options, &*m_results).run(m_workDir);
+    }
+    return *m_results;
+}
+
+qint64 FindCases::inputSize(const BenchOptions &options)
+{
+    return qint64(FullSize * options.scale);
+}
+
+int FindCases::matches(const BenchOptions &options)
+{
+    return qMax(1, int(FullMatches * options.scale));
 }

@@ -1,14 +1,16 @@
-// The benchmark: generates its inputs, measures each case against a baseline
-// taken in the same run, and prints one table. It fails only when a case
-// could not be measured, never because a figure is slow.
-#include "BenchOptions.h"
-#include "DocumentCases.h"
-#include "FindCases.h"
-#include "HighlightCases.h"
-#include "InputFiles.h"
-#include "ProcessCases.h"
-#include "ResultTable.h"
-#include "Settle.h"
+// The benchmark: generates its inputs, measures each case of the table in
+// Cases.cpp against a baseline taken in the same run, and prints one table.
+// It fails only when a case could not be measured, never because a figure is
+// slow.
+#include "bench/cases/BenchOptions.h"
+#include "bench/cases/Cases.h"
+#include "bench/cases/DocumentCases.h"
+#include "bench/cases/FindCases.h"
+#include "bench/cases/HighlightCases.h"
+#include "bench/cases/ProcessCases.h"
+#include "bench/inputs/InputFiles.h"
+#include "bench/support/ResultTable.h"
+#include "bench/support/Settle.h"
 
 #include "platform/forms/AppInfo.h"
 #include "shell/Module1.h"
@@ -140,23 +142,35 @@ int main(int argc, char *argv[])
     if (options.inputsOnly)
         return 0;
 
-    ResultTable table;
     Module1::Main();
     Settle::idle(100);
-    if (options.wants("documents")) {
-        std::fprintf(stderr, "bench: documents\n");
-        DocumentCases(Module1::MainWindow, inputs, options, &table).run();
-    }
-    if (options.wants("find"))
-        runFindCases(Module1::MainWindow, workDir, options, &table);
-    if (options.wants("highlighting"))
-        HighlightCases(Module1::MainWindow, inputs, options, &table).run();
-    delete Module1::MainWindow.data();
+    DocumentCases documents(Module1::MainWindow, inputs, options);
+    FindCases find(Module1::MainWindow, workDir, options);
+    HighlightCases highlighting(Module1::MainWindow, inputs, options);
+    ProcessCases processes(QCoreApplication::applicationDirPath(), inputs, options);
+    const QHash<QString, QString> words{
+        {QStringLiteral("large"), InputFiles::sizeText(inputs.largeBytes)},
+        {QStringLiteral("oneLine"), InputFiles::sizeText(inputs.oneLineBytes)},
+        {QStringLiteral("selection"), InputFiles::sizeText(inputs.selectionBytes)},
+        {QStringLiteral("find"), InputFiles::sizeText(FindCases::inputSize(options))},
+        {QStringLiteral("matches"), QString::number(FindCases::matches(options))},
+        {QStringLiteral("idle"), QString::number(options.idleSeconds)},
+        {QStringLiteral("pages"), QString::number(PagesScrolled)},
+    };
 
-    if (options.wants("processes")) {
-        std::fprintf(stderr, "bench: separate processes\n");
-        ProcessCases(QCoreApplication::applicationDirPath(), inputs, options, &table).run();
+    ResultTable table;
+    for (const CasePart &part : benchmarkCases(documents, find, highlighting, processes)) {
+        if (part.programsOfTheirOwn)
+            delete Module1::MainWindow.data();
+        if (!options.wants(qPrintable(part.name)))
+            continue;
+        std::fprintf(stderr, "bench: %s\n", qPrintable(part.name));
+        for (const Case &each : part.cases)
+            table.add(caseName(each.name, words), each.run(), each.baseline, each.goal, each.remark);
+        if (part.finish)
+            part.finish();
     }
+    delete Module1::MainWindow.data();
 
     std::printf("Vellumark benchmark: input sizes x%g, %d runs (%d for quick cases), idle %d s, %s platform\n\n",
                 options.scale, options.runs, options.quickRuns(), options.idleSeconds,

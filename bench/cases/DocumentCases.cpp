@@ -1,10 +1,9 @@
-#include "DocumentCases.h"
+#include "bench/cases/DocumentCases.h"
 
-#include "DocumentSteps.h"
-#include "MdiChild.h"
-#include "ResultTable.h"
-#include "Samples.h"
-#include "Settle.h"
+#include "bench/cases/DocumentSteps.h"
+#include "bench/support/MdiChild.h"
+#include "bench/support/Samples.h"
+#include "bench/support/Settle.h"
 
 #include "documents/CrashRecovery.h"
 #include "documents/RecoveryStore.h"
@@ -24,8 +23,6 @@
 #include <QTextBlock>
 
 namespace {
-
-constexpr int PagesScrolled = 5;
 
 // The baselines of saving: the same bytes written the plain Qt way. Empty
 // when they were written, otherwise why not.
@@ -91,7 +88,7 @@ bool firstChangeKept(frmDocument *document, CrashRecovery *recovery, const std::
 }
 
 // The control as it would be if it never grouped lines into blocks.
-frmDocument *ungrouped(frmDocument *document)
+frmDocument *neverGrouping(frmDocument *document)
 {
     BlockLimits limits;
     limits.groupingFrom = std::numeric_limits<qsizetype>::max();
@@ -101,109 +98,21 @@ frmDocument *ungrouped(frmDocument *document)
 
 } // namespace
 
-DocumentCases::DocumentCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options, ResultTable *table)
+DocumentCases::DocumentCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options)
     : m_main(main)
     , m_inputs(inputs)
     , m_options(options)
-    , m_table(table)
 {
 }
 
-void DocumentCases::run()
+const DocumentCases::OneLine &DocumentCases::oneLine()
 {
-    openLarge();
-    openOneLine();
-    // Typing, resizing and saving share one loaded document: loading it is
-    // the slow part. An empty document beside it gives their baselines.
-    frmDocument *document = loadedDocument(m_inputs.large);
-    frmDocument *blank = m_main->NewDocumentWindow();
-    maximizeChild(blank);
-    if (document) {
-        keystrokes(document, blank);
-        m_table->addInfo(
-            QStringLiteral("3 window width changed, %1 shown").arg(InputFiles::sizeText(m_inputs.largeBytes)),
-            Figure::median(resizeRepeatedly(document)), Figure::median(resizeRepeatedly(blank)),
-            QStringLiteral("baseline: empty document; Qt lays every block out again"));
-        delete childWindowOf(blank);
-        // One recovery for both cases, as a run has: a second would find the
-        // first one's entries and ask about them.
-        CrashRecovery *recovery = CrashRecovery::begin(m_main);
-        // Snapshots come only when a case asks for one.
-        constexpr int Never = 24 * 3600 * 1000;
-        recovery->setTiming({Never, Never, Never});
-        recoverySnapshot(document, recovery);
-        save(document);
-        recoveryWithoutFile(document, recovery);
-        journalKeystrokes(recovery);
-        delete recovery;
-    } else {
-        const Figure failed = Figure::failed(QStringLiteral("cannot load"));
-        m_table->addRatio(QStringLiteral("3 keystroke"), failed, failed, 2);
-        m_table->addRatio(QStringLiteral("4 save"), failed, failed, 1.5);
-        m_table->addRatio(QStringLiteral("4 keystroke while a snapshot is written"), failed, failed, 1.2);
-        m_table->addRatio(QStringLiteral("4 snapshot"), failed, failed, 1.5);
-        m_table->addRatio(QStringLiteral("4 keystroke with the recovery journal"), failed, failed, 1.1);
-    }
-    selectionMarkup();
-    withoutGrouping();
+    if (!m_oneLine)
+        m_oneLine = measureOneLine();
+    return *m_oneLine;
 }
 
-// Whether grouping short lines into blocks still pays: the large file opened
-// and typed into with lines grouped and without, in turns.
-void DocumentCases::withoutGrouping()
-{
-    const QString size = InputFiles::sizeText(m_inputs.largeBytes);
-    Samples grouped, apart;
-    for (int run = 0; run < m_options.runs; ++run) {
-        if (!openAndType(freshDocument(), m_inputs.large, &grouped)
-            || !openAndType(ungrouped(freshDocument()), m_inputs.large, &apart))
-            break;
-    }
-    m_table->addInfo(QStringLiteral("10 open %1, shown, keystroke, lines not grouped").arg(size), Figure::median(apart),
-                     Figure::median(grouped), QStringLiteral("baseline: lines grouped"));
-    frmDocument *document = loadedDocument(m_inputs.large, false);
-    frmDocument *blank = m_main->NewDocumentWindow();
-    maximizeChild(blank);
-    if (document)
-        keystrokes(document, blank, QStringLiteral(", lines not grouped"));
-    delete childWindowOf(blank);
-}
-
-frmDocument *DocumentCases::freshDocument()
-{
-    // A closed document waits for the event loop to be deleted; here it goes
-    // at once, so that no run pays for the one before.
-    const QList<QMdiSubWindow *> windows = m_main->mdiArea()->subWindowList();
-    qDeleteAll(windows);
-    frmDocument *document = m_main->NewDocumentWindow();
-    maximizeChild(document);
-    Settle::untilRepainted(viewport(document));
-    return document;
-}
-
-frmDocument *DocumentCases::loadedDocument(const QString &path, bool grouped)
-{
-    frmDocument *document = grouped ? freshDocument() : ungrouped(freshDocument());
-    if (!document->rtfText->LoadFile(path).ok)
-        return nullptr;
-    document->setCaption(path);
-    Settle::untilRepainted(viewport(document));
-    return document;
-}
-
-void DocumentCases::openLarge()
-{
-    Samples ours, baseline;
-    for (int run = 0; run < m_options.runs; ++run) {
-        readAndDecode(m_inputs.large, &baseline);
-        if (!openAndType(freshDocument(), m_inputs.large, &ours))
-            break;
-    }
-    m_table->addRatio(QStringLiteral("1 open %1, shown, keystroke").arg(InputFiles::sizeText(m_inputs.largeBytes)),
-                      Figure::median(ours), Figure::median(baseline), 4, QStringLiteral("baseline: read + decode"));
-}
-
-void DocumentCases::openOneLine()
+DocumentCases::OneLine DocumentCases::measureOneLine()
 {
     Samples ours, baseline, blocked;
     for (int run = 0; run < m_options.runs; ++run) {
@@ -227,12 +136,105 @@ void DocumentCases::openOneLine()
         }
         blocked.add(longest);
     }
-    const QString size = InputFiles::sizeText(m_inputs.oneLineBytes);
-    m_table->addRatio(QStringLiteral("2 open %1 one line, shown, keystroke").arg(size), Figure::median(ours),
-                      Figure::median(baseline), 4, QStringLiteral("baseline: read + decode"));
-    m_table->addLimit(QStringLiteral("2 longest block: %1 page downs, keystroke").arg(PagesScrolled),
-                      Figure::median(blocked), Figure::none(), Figure::of(100, Figure::Unit::Milliseconds),
-                      blocked.failed() ? QString() : QStringLiteral("worst run %1 ms").arg(qRound(blocked.max())));
+    return {{Figure::median(ours), Figure::median(baseline)},
+            {Figure::median(blocked), Figure::none(),
+             blocked.failed() ? QString() : QStringLiteral("worst run %1 ms").arg(qRound(blocked.max()))}};
+}
+
+const DocumentCases::Loaded &DocumentCases::loaded()
+{
+    if (!m_loaded)
+        m_loaded = measureLoaded();
+    return *m_loaded;
+}
+
+DocumentCases::Loaded DocumentCases::measureLoaded()
+{
+    frmDocument *document = loadedDocument(m_inputs.large);
+    frmDocument *blank = m_main->NewDocumentWindow();
+    maximizeChild(blank);
+    if (!document) {
+        const Measured failed = Measured::failed(QStringLiteral("cannot load"));
+        return {{failed, failed, failed}, failed, failed, failed, failed, failed, failed, failed, failed};
+    }
+    Loaded loaded;
+    loaded.keystrokes = keystrokes(document, blank);
+    // The empty document is resized first, then the loaded one, in the order
+    // the figures have always been taken in.
+    const Samples emptyResized = resizeRepeatedly(blank);
+    loaded.resize = {Figure::median(resizeRepeatedly(document)), Figure::median(emptyResized)};
+    delete childWindowOf(blank);
+    // One recovery for both cases, as a run has: a second would find the
+    // first one's entries and ask about them.
+    CrashRecovery *recovery = CrashRecovery::begin(m_main);
+    // Snapshots come only when a case asks for one.
+    constexpr int Never = 24 * 3600 * 1000;
+    recovery->setTiming({Never, Never, Never});
+    recoverySnapshot(document, recovery, &loaded);
+    loaded.save = save(document);
+    recoveryWithoutFile(document, recovery, &loaded);
+    loaded.journal = journalKeystrokes(recovery);
+    delete recovery;
+    return loaded;
+}
+
+const DocumentCases::Ungrouped &DocumentCases::ungrouped()
+{
+    if (!m_ungrouped)
+        m_ungrouped = measureUngrouped();
+    return *m_ungrouped;
+}
+
+DocumentCases::Ungrouped DocumentCases::measureUngrouped()
+{
+    Ungrouped result;
+    Samples grouped, apart;
+    for (int run = 0; run < m_options.runs; ++run) {
+        if (!openAndType(freshDocument(), m_inputs.large, &grouped)
+            || !openAndType(neverGrouping(freshDocument()), m_inputs.large, &apart))
+            break;
+    }
+    result.open = {Figure::median(apart), Figure::median(grouped)};
+    frmDocument *document = loadedDocument(m_inputs.large, false);
+    frmDocument *blank = m_main->NewDocumentWindow();
+    maximizeChild(blank);
+    const Measured failed = Measured::failed(QStringLiteral("cannot load"));
+    result.keystrokes = document ? keystrokes(document, blank) : Keystrokes{failed, failed, failed};
+    delete childWindowOf(blank);
+    return result;
+}
+
+frmDocument *DocumentCases::freshDocument()
+{
+    // A closed document waits for the event loop to be deleted; here it goes
+    // at once, so that no run pays for the one before.
+    const QList<QMdiSubWindow *> windows = m_main->mdiArea()->subWindowList();
+    qDeleteAll(windows);
+    frmDocument *document = m_main->NewDocumentWindow();
+    maximizeChild(document);
+    Settle::untilRepainted(viewport(document));
+    return document;
+}
+
+frmDocument *DocumentCases::loadedDocument(const QString &path, bool grouped)
+{
+    frmDocument *document = grouped ? freshDocument() : neverGrouping(freshDocument());
+    if (!document->rtfText->LoadFile(path).ok)
+        return nullptr;
+    document->setCaption(path);
+    Settle::untilRepainted(viewport(document));
+    return document;
+}
+
+Measured DocumentCases::openLarge()
+{
+    Samples ours, baseline;
+    for (int run = 0; run < m_options.runs; ++run) {
+        readAndDecode(m_inputs.large, &baseline);
+        if (!openAndType(freshDocument(), m_inputs.large, &ours))
+            break;
+    }
+    return {Figure::median(ours), Figure::median(baseline)};
 }
 
 // One keystroke in document, counted in samples if there are any, and taken
@@ -257,7 +259,7 @@ bool DocumentCases::typeOnce(frmDocument *document, Samples *samples)
 // The first of each turn, which finds the caches holding the other document,
 // is not counted. The two windows share the main window, one above the
 // other, at its full width.
-void DocumentCases::keystrokes(frmDocument *document, frmDocument *blank, const QString &kind)
+DocumentCases::Keystrokes DocumentCases::keystrokes(frmDocument *document, frmDocument *blank)
 {
     constexpr int KeysPerTurn = 5;
     const QSize area = m_main->mdiArea()->viewport()->size();
@@ -273,7 +275,9 @@ void DocumentCases::keystrokes(frmDocument *document, frmDocument *blank, const 
         const char *name;
         QTextCursor::MoveOperation move;
     } places[] = {{"start", QTextCursor::Start}, {"middle", QTextCursor::NoMove}, {"end", QTextCursor::End}};
-    for (const auto &place : places) {
+    Keystrokes measured;
+    for (size_t at = 0; at < measured.size(); ++at) {
+        const auto &place = places[at];
         QTextCursor cursor = document->rtfText->textCursor();
         if (place.move == QTextCursor::NoMove)
             cursor.setPosition(document->rtfText->document()->characterCount() / 2);
@@ -293,17 +297,10 @@ void DocumentCases::keystrokes(frmDocument *document, frmDocument *blank, const 
         }
         if (!typed)
             ours.fail(QStringLiteral("timed out"));
-        const QString name = QStringLiteral("%1 keystroke in %2 at %3%4")
-                                 .arg(kind.isEmpty() ? QStringLiteral("3") : QStringLiteral("10"),
-                                      InputFiles::sizeText(m_inputs.largeBytes), QLatin1String(place.name), kind);
-        if (kind.isEmpty())
-            m_table->addRatio(name, Figure::median(ours), Figure::median(empty), 2,
-                              QStringLiteral("baseline: empty document"));
-        else
-            m_table->addInfo(name, Figure::median(ours), Figure::median(empty),
-                             QStringLiteral("baseline: empty document"));
+        measured[at] = {Figure::median(ours), Figure::median(empty)};
     }
     maximizeChild(document);
+    return measured;
 }
 
 // The user drags the window's edge: each step gives the text a new width to
@@ -339,7 +336,7 @@ Samples DocumentCases::resizeRepeatedly(frmDocument *document)
 
 // The document has had a few keystrokes by now; the baseline writes the file
 // as it was, a few bytes shorter.
-void DocumentCases::save(frmDocument *document)
+Measured DocumentCases::save(frmDocument *document)
 {
     const QByteArray bytes = readAll(m_inputs.large);
     const QString dir = QFileInfo(m_inputs.large).absolutePath();
@@ -363,15 +360,14 @@ void DocumentCases::save(frmDocument *document)
         }
         baseline.add(milliseconds(clock));
     }
-    m_table->addRatio(QStringLiteral("4 save %1").arg(InputFiles::sizeText(m_inputs.largeBytes)), Figure::median(ours),
-                      Figure::median(baseline), 1.5, QStringLiteral("baseline: QSaveFile of the bytes"));
+    return {Figure::median(ours), Figure::median(baseline)};
 }
 
 // The document has unsaved changes, so a snapshot of it is kept for recovery
 // after a crash. The UI thread only takes the text; typing meanwhile is
 // timed against typing with no snapshot under way, and the snapshot against
 // QSaveFile writing the same bytes.
-void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recovery)
+void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recovery, Loaded *loaded)
 {
     bool writing = false;
     QElapsedTimer snapshotClock;
@@ -392,7 +388,6 @@ void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recov
     const QString text = document->rtfText->toPlainText();
     const QByteArray bytes = text.toUtf8();
     const QString basePath = QFileInfo(m_inputs.large).absolutePath() + QStringLiteral("/snapshot-by-qsavefile");
-    const QString size = InputFiles::sizeText(bytes.size());
     Samples normal, during, snapshot, baseline, taking;
     const bool based = firstChangeKept(document, recovery, [&] { return typeOnce(document, nullptr); });
     if (!based)
@@ -442,29 +437,23 @@ void DocumentCases::recoverySnapshot(frmDocument *document, CrashRecovery *recov
     const Figure typing = during.count() == 0 && during.failure() == QStringLiteral("no run")
         ? Figure::notAvailable(QStringLiteral("the writer was done within every first keystroke"))
         : Figure::median(during);
-    m_table->addRatio(
-        QStringLiteral("4 keystroke in %1 while its snapshot is written").arg(size), typing, Figure::median(normal),
-        1.2, QStringLiteral("baseline: keystroke with no snapshot; %1 keystrokes counted").arg(during.count()));
-    m_table->addRatio(QStringLiteral("4 snapshot of %1 for recovery").arg(size), Figure::median(snapshot),
-                      Figure::median(baseline), 1.5, QStringLiteral("baseline: QSaveFile of its bytes"));
-    m_table->addInfo(QStringLiteral("4 snapshot: text taken on the UI thread"), Figure::median(taking), Figure::none(),
-                     QStringLiteral("the one pause typing sees"));
+    loaded->typingWhileSnapshot = {typing, Figure::median(normal),
+                                   QStringLiteral("%1 keystrokes counted").arg(during.count())};
+    loaded->snapshot = {Figure::median(snapshot), Figure::median(baseline)};
+    loaded->snapshotTaken = {Figure::median(taking), Figure::none()};
 }
 
 // A text of the same size that no file holds (typed, pasted, or from a file
 // the editor had to convert) is taken from the window a piece at a time; the
 // longest the window answers nothing meanwhile is what typing would feel.
-void DocumentCases::recoveryWithoutFile(frmDocument *loaded, CrashRecovery *recovery)
+void DocumentCases::recoveryWithoutFile(frmDocument *from, CrashRecovery *recovery, Loaded *loaded)
 {
-    const QString text = loaded->rtfText->toPlainText();
-    const QString name =
-        QStringLiteral("4 snapshot of %1 with no file").arg(InputFiles::sizeText(text.toUtf8().size()));
+    const QString text = from->rtfText->toPlainText();
     frmDocument *document = freshDocument();
     document->rtfText->setPlainText(text);
     Settle::untilRepainted(viewport(document));
     if (!firstChangeKept(document, recovery, [&] { return typeOnce(document, nullptr); })) {
-        m_table->addInfo(name + QStringLiteral(": longest pause"), Figure::failed(QStringLiteral("timed out")),
-                         Figure::none());
+        loaded->noFilePause = loaded->noFileWhole = {Figure::failed(QStringLiteral("timed out")), Figure::none()};
         return;
     }
     bool writing = false;
@@ -493,29 +482,24 @@ void DocumentCases::recoveryWithoutFile(frmDocument *loaded, CrashRecovery *reco
         longest.add(pause);
     }
     QObject::disconnect(done);
-    m_table->addInfo(name + QStringLiteral(": longest pause"), Figure::median(longest), Figure::none(),
-                     longest.failed() ? QString() : QStringLiteral("worst run %1 ms").arg(longest.max(), 0, 'f', 1));
-    m_table->addInfo(name + QStringLiteral(": whole snapshot"), Figure::median(whole), Figure::none(),
-                     QStringLiteral("taken in pieces, then written"));
+    loaded->noFilePause = {Figure::median(longest), Figure::none(),
+                           longest.failed() ? QString()
+                                            : QStringLiteral("worst run %1 ms").arg(longest.max(), 0, 'f', 1)};
+    loaded->noFileWhole = {Figure::median(whole), Figure::none()};
 }
 
 // Every edit of a document with changes goes into its recovery journal as it
 // is made. The same text in a second main window, which no recovery watches,
 // is the baseline; keystrokes in the two take turns, a few at a time.
-void DocumentCases::journalKeystrokes(CrashRecovery *recovery)
+Measured DocumentCases::journalKeystrokes(CrashRecovery *recovery)
 {
-    const QString name = QStringLiteral("4 keystroke in %1 with the recovery journal")
-                             .arg(InputFiles::sizeText(m_inputs.selectionBytes));
     frmDocument *journaled = loadedDocument(m_inputs.selection);
     frmMain plain;
     plain.resize(m_main->size());
     plain.show();
     frmDocument *unwatched = plain.NewDocumentWindow();
-    if (!journaled || !unwatched || !unwatched->rtfText->LoadFile(m_inputs.selection).ok) {
-        const Figure failed = Figure::failed(QStringLiteral("cannot load"));
-        m_table->addRatio(name, failed, failed, 1.1);
-        return;
-    }
+    if (!journaled || !unwatched || !unwatched->rtfText->LoadFile(m_inputs.selection).ok)
+        return Measured::failed(QStringLiteral("cannot load"));
     maximizeChild(unwatched);
     Settle::untilRepainted(viewport(unwatched));
     // Both with changes, the watched one's first snapshot in place: its
@@ -541,21 +525,17 @@ void DocumentCases::journalKeystrokes(CrashRecovery *recovery)
     }
     if (!typed)
         withJournal.fail(kept ? QStringLiteral("timed out") : QStringLiteral("no snapshot written"));
-    m_table->addRatio(
-        name, Figure::median(withJournal), Figure::median(without), 1.1,
-        QStringLiteral("baseline: the same text, watched by no recovery; %1 keystrokes each").arg(withJournal.count()));
+    const Measured measured{Figure::median(withJournal), Figure::median(without),
+                            QStringLiteral("%1 keystrokes each").arg(withJournal.count())};
     delete childWindowOf(journaled);
+    return measured;
 }
 
-void DocumentCases::selectionMarkup()
+Measured DocumentCases::selectionMarkup()
 {
-    const QString name = QStringLiteral("5 SelRTF %1 read + write").arg(InputFiles::sizeText(m_inputs.selectionBytes));
     frmDocument *document = loadedDocument(m_inputs.selection);
-    if (!document) {
-        const Figure failed = Figure::failed(QStringLiteral("cannot load"));
-        m_table->addRatio(name, failed, failed, 3);
-        return;
-    }
+    if (!document)
+        return Measured::failed(QStringLiteral("cannot load"));
     RichTextBox *box = document->rtfText;
     box->selectAll();
     const QString text = box->textCursor().selectedText();
@@ -583,6 +563,5 @@ void DocumentCases::selectionMarkup()
         samples.add(milliseconds(clock));
         Settle::untilRepainted(viewport(document));
     }
-    m_table->addRatio(name, Figure::median(samples), Figure::median(baseline), 3,
-                      QStringLiteral("baseline: toUtf8 + fromUtf8"));
+    return {Figure::median(samples), Figure::median(baseline)};
 }

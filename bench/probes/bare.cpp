@@ -1,12 +1,13 @@
-// Bare Qt doing what Vellumark does in a browser case, as its baseline:
+// Bare Qt doing what Vellumark does in a browser case, as its baseline, ready
+// once its window is active (ProbeMain.cpp runs it):
 //   bench_bare webview URL                  a QWebEngineView loading URL
 //   bench_bare idle FILE SECONDS [URL]      a QPlainTextEdit holding FILE (and
 //                                           a view of URL) left alone
-#include "ChildReport.h"
-#include "IdleWatch.h"
-#include "PageLoad.h"
-#include "ReadyWatch.h"
-#include "Settle.h"
+#include "bench/probes/ProbeMain.h"
+#include "bench/support/ChildReport.h"
+#include "bench/support/IdleWatch.h"
+#include "bench/support/PageLoad.h"
+#include "bench/support/Settle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,9 +18,14 @@
 #include <QPlainTextEdit>
 #include <QWebEngineView>
 
+#include <memory>
+
 namespace {
 
 constexpr int LoadTimeoutMs = 600000;
+
+std::unique_ptr<QMainWindow> window;
+QMdiArea *area = nullptr;
 
 bool showPage(QMdiArea *area, const QUrl &url, QString *error)
 {
@@ -64,30 +70,29 @@ int idle(QMdiArea *area, const QString &path, int seconds, const QUrl &url)
 
 } // namespace
 
-int main(int argc, char *argv[])
+Probe describeProbe()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QMainWindow window;
-    auto *area = new QMdiArea;
-    window.setCentralWidget(area);
-
-    const QStringList arguments = app.arguments().mid(1);
-    const QString mode = arguments.value(0);
-    std::function<int()> measure;
-    if (mode == QLatin1String("webview") && arguments.size() == 2)
-        measure = [=] { return webview(area, QUrl(arguments.at(1))); };
-    else if (mode == QLatin1String("idle") && arguments.size() >= 3)
-        measure = [=] { return idle(area, arguments.at(1), arguments.at(2).toInt(), QUrl(arguments.value(3))); };
-    else
-        return ChildReport::fail(QStringLiteral("usage: bench_bare webview URL | idle FILE SECONDS [URL]"));
-
-    ReadyWatch watch([&] { return static_cast<QWidget *>(&window); },
-                     [&] { return QApplication::activeWindow() == &window; },
-                     [&] {
-                         ChildReport::ready();
-                         QCoreApplication::exit(measure());
-                     });
-    window.showMaximized();
-    return app.exec();
+    Probe probe;
+    probe.program = QStringLiteral("bench_bare");
+    probe.sharesOpenGlContexts = true;
+    probe.prepare = [] {
+        window = std::make_unique<QMainWindow>();
+        area = new QMdiArea;
+        window->setCentralWidget(area);
+    };
+    probe.start = [] { window->showMaximized(); };
+    probe.window = [] { return static_cast<QWidget *>(window.get()); };
+    probe.alsoReady = [] { return QApplication::activeWindow() == window.get(); };
+    probe.finish = [] { window.reset(); };
+    probe.modes = {
+        {QStringLiteral("webview"), QStringLiteral("URL"),
+         [](const QStringList &arguments) { return arguments.size() == 1; },
+         [](const QStringList &arguments) { return webview(area, QUrl(arguments.at(0))); }},
+        {QStringLiteral("idle"), QStringLiteral("FILE SECONDS [URL]"),
+         [](const QStringList &arguments) { return arguments.size() >= 2; },
+         [](const QStringList &arguments) {
+             return idle(area, arguments.at(0), arguments.at(1).toInt(), QUrl(arguments.value(2)));
+         }},
+    };
+    return probe;
 }

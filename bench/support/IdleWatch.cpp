@@ -1,7 +1,7 @@
-#include "IdleWatch.h"
+#include "bench/support/IdleWatch.h"
 
-#include "ChildReport.h"
-#include "ProcessStats.h"
+#include "bench/support/ChildReport.h"
+#include "bench/support/ProcessStats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "Settle.h"
+#include "bench/support/Settle.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
-#include "DocumentSteps.h"
+#include "bench/cases/DocumentSteps.h"
 
-#include "Samples.h"
-#include "Settle.h"
+#include "bench/support/Samples.h"
+#include "bench/support/Settle.h"
 
 #include "documents/frmDocument.h"
 #include "platform/editor/RichTextBox.h"

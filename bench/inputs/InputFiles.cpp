@@ -1,6 +1,6 @@
-#include "InputFiles.h"
+#include "bench/inputs/InputFiles.h"
 
-#include "HtmlGenerator.h"
+#include "bench/inputs/HtmlGenerator.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -1,10 +1,9 @@
-#include "HighlightCases.h"
+#include "bench/cases/HighlightCases.h"
 
-#include "DocumentSteps.h"
-#include "MdiChild.h"
-#include "ResultTable.h"
-#include "Samples.h"
-#include "Settle.h"
+#include "bench/cases/DocumentSteps.h"
+#include "bench/support/MdiChild.h"
+#include "bench/support/Samples.h"
+#include "bench/support/Settle.h"
 
 #include "documents/frmDocument.h"
 #include "platform/editor/HtmlHighlighter.h"
@@ -25,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int PagesScrolled = 5;
 
 bool backspace(frmDocument *document)
 {
@@ -90,24 +87,37 @@ double statesFromScratch(const QTextDocument *document)
 
 } // namespace
 
-HighlightCases::HighlightCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options, ResultTable *table)
+HighlightCases::HighlightCases(frmMain *main, const InputFiles &inputs, const BenchOptions &options)
     : m_main(main)
     , m_inputs(inputs)
     , m_options(options)
-    , m_table(table)
 {
 }
 
-void HighlightCases::run()
+void HighlightCases::finish()
 {
-    open();
-    memory();
-    keystrokes();
-    typedOpener(QStringLiteral("<!--"), 2);
-    typedOpener(QStringLiteral("<script>"), 2);
-    openerToTheEnd();
-    oneLine();
     qDeleteAll(m_main->mdiArea()->subWindowList());
+}
+
+const HighlightCases::Keystrokes &HighlightCases::keystrokes()
+{
+    if (!m_keystrokes)
+        m_keystrokes = measureKeystrokes();
+    return *m_keystrokes;
+}
+
+const HighlightCases::Opener &HighlightCases::typedOpener(const QString &opener)
+{
+    if (!m_openers.contains(opener))
+        m_openers.insert(opener, measureOpener(opener));
+    return m_openers[opener];
+}
+
+const Measured &HighlightCases::oneLine()
+{
+    if (!m_oneLine)
+        m_oneLine = measureOneLine();
+    return *m_oneLine;
 }
 
 frmDocument *HighlightCases::freshDocument(bool highlighted)
@@ -130,7 +140,7 @@ frmDocument *HighlightCases::loadedDocument(const QString &path, bool highlighte
     return document;
 }
 
-void HighlightCases::open()
+Measured HighlightCases::open()
 {
     Samples on, off;
     for (int run = 0; run < m_options.runs; ++run) {
@@ -138,14 +148,12 @@ void HighlightCases::open()
             || !openAndType(freshDocument(true), m_inputs.large, &on))
             break;
     }
-    m_table->addRatio(
-        QStringLiteral("11 open %1, shown, keystroke, highlighted").arg(InputFiles::sizeText(m_inputs.largeBytes)),
-        Figure::median(on), Figure::median(off), 1.1, QStringLiteral("baseline: highlighting off"));
+    return {Figure::median(on), Figure::median(off)};
 }
 
 // Once the whole text is coloured in the background: every block keeps its
 // state, and the blocks shown their colours.
-void HighlightCases::memory()
+Measured HighlightCases::memory()
 {
     Samples on, off;
     for (int run = 0; run < m_options.runs; ++run) {
@@ -161,15 +169,12 @@ void HighlightCases::memory()
             (highlighted ? on : off).add(heapMegabytes() - before);
         }
     }
-    m_table->addRatio(
-        QStringLiteral("11 memory after opening %1, highlighted").arg(InputFiles::sizeText(m_inputs.largeBytes)),
-        Figure::median(on, Figure::Unit::Megabytes), Figure::median(off, Figure::Unit::Megabytes), 1.2,
-        QStringLiteral("baseline: highlighting off; heap in use"));
+    return {Figure::median(on, Figure::Unit::Megabytes), Figure::median(off, Figure::Unit::Megabytes)};
 }
 
 // The two documents take turns, a few keystrokes each, as DocumentCases
 // does against an empty one.
-void HighlightCases::keystrokes()
+HighlightCases::Keystrokes HighlightCases::measureKeystrokes()
 {
     constexpr int KeysPerTurn = 5;
     qDeleteAll(m_main->mdiArea()->subWindowList());
@@ -178,10 +183,8 @@ void HighlightCases::keystrokes()
         frmDocument *document = m_main->NewDocumentWindow();
         document->rtfText->setHighlighting(highlighted);
         if (!document->rtfText->LoadFile(m_inputs.large).ok) {
-            m_table->addRatio(QStringLiteral("11 keystroke, highlighted"),
-                              Figure::failed(QStringLiteral("cannot load")),
-                              Figure::failed(QStringLiteral("cannot load")), 1.2);
-            return;
+            const Measured failed = Measured::failed(QStringLiteral("cannot load"));
+            return {failed, failed, failed};
         }
         documents[highlighted] = document;
     }
@@ -199,7 +202,9 @@ void HighlightCases::keystrokes()
         const char *name;
         QTextCursor::MoveOperation move;
     } places[] = {{"start", QTextCursor::Start}, {"middle", QTextCursor::NoMove}, {"end", QTextCursor::End}};
-    for (const auto &place : places) {
+    Keystrokes measured;
+    for (size_t at = 0; at < measured.size(); ++at) {
+        const auto &place = places[at];
         for (frmDocument *document : documents) {
             RichTextBox *box = document->rtfText;
             QTextCursor cursor = box->textCursor();
@@ -230,11 +235,9 @@ void HighlightCases::keystrokes()
         }
         if (!typed)
             samples[1].fail(QStringLiteral("timed out"));
-        m_table->addRatio(QStringLiteral("11 keystroke in %1 at %2, highlighted")
-                              .arg(InputFiles::sizeText(m_inputs.largeBytes), QLatin1String(place.name)),
-                          Figure::median(samples[1]), Figure::median(samples[0]), 1.2,
-                          QStringLiteral("baseline: highlighting off"));
+        measured[at] = {Figure::median(samples[1]), Figure::median(samples[0])};
     }
+    return measured;
 }
 
 // An opener typed at the start changes the colours of all that follows,
@@ -243,15 +246,12 @@ void HighlightCases::keystrokes()
 // scanning the whole text at once. The generated markup holds comments and
 // scripts, so both "<!--" and "<script>" close a few lines on, at the
 // first of them, and the background colours only that far.
-void HighlightCases::typedOpener(const QString &opener, double keystrokeGoal)
+HighlightCases::Opener HighlightCases::measureOpener(const QString &opener)
 {
-    const QString name =
-        QStringLiteral("11 \"%1\" typed at the start of %2").arg(opener, InputFiles::sizeText(m_inputs.largeBytes));
     frmDocument *document = loadedDocument(m_inputs.large, true);
     if (!document || !untilSettled(document->rtfText->highlighter())) {
-        const Figure failed = Figure::failed(QStringLiteral("cannot load"));
-        m_table->addRatio(name, failed, failed, keystrokeGoal);
-        return;
+        const Measured failed = Measured::failed(QStringLiteral("cannot load"));
+        return {failed, failed};
     }
     RichTextBox *box = document->rtfText;
     HtmlHighlighter *highlighter = box->highlighter();
@@ -288,11 +288,7 @@ void HighlightCases::typedOpener(const QString &opener, double keystrokeGoal)
     }
     if (!typed)
         opening.fail(QStringLiteral("timed out"));
-    m_table->addRatio(name + QStringLiteral(": keystroke until painted"), Figure::median(opening),
-                      Figure::median(plain), keystrokeGoal, QStringLiteral("baseline: a plain keystroke there"));
-    m_table->addRatio(name + QStringLiteral(": recoloured as far as it reaches"), Figure::median(background),
-                      Figure::median(scratch), 1.5,
-                      QStringLiteral("in the background; baseline: scanning all of it at once"));
+    return {{Figure::median(opening), Figure::median(plain)}, {Figure::median(background), Figure::median(scratch)}};
 }
 
 // A comment opened at the start of a text that closes none runs to its end:
@@ -300,17 +296,11 @@ void HighlightCases::typedOpener(const QString &opener, double keystrokeGoal)
 // over the whole text. Against scanning it all at once as the background
 // does, block by block for the end states alone, what it costs is the
 // slicing and what it keeps to go on from an edit.
-void HighlightCases::openerToTheEnd()
+Measured HighlightCases::openerToTheEnd()
 {
-    const QString name = QStringLiteral(
-                             "11 \"<!--\" typed at the start of %1 that closes no comment: recoloured to the end")
-                             .arg(InputFiles::sizeText(m_inputs.largeBytes));
     frmDocument *document = loadedDocument(m_inputs.uncommented, true);
-    if (!document || !untilSettled(document->rtfText->highlighter())) {
-        const Figure failed = Figure::failed(QStringLiteral("cannot load"));
-        m_table->addRatio(name, failed, failed, 1.5);
-        return;
-    }
+    if (!document || !untilSettled(document->rtfText->highlighter()))
+        return Measured::failed(QStringLiteral("cannot load"));
     RichTextBox *box = document->rtfText;
     HtmlHighlighter *highlighter = box->highlighter();
     box->setFocus();
@@ -342,13 +332,12 @@ void HighlightCases::openerToTheEnd()
     }
     if (!typed)
         background.fail(QStringLiteral("timed out"));
-    m_table->addRatio(name, Figure::median(background), Figure::median(scratch), 1.5,
-                      QStringLiteral("in the background; baseline: every end state at once, as the background scans"));
+    return {Figure::median(background), Figure::median(scratch)};
 }
 
 // The longest the window answers nothing while paging down through a long
 // line and typing into it.
-void HighlightCases::oneLine()
+Measured HighlightCases::measureOneLine()
 {
     Samples samples[2];
     for (int run = 0; run < m_options.runs; ++run) {
@@ -374,11 +363,5 @@ void HighlightCases::oneLine()
                 samples[highlighted].fail(QStringLiteral("timed out"));
         }
     }
-    const QString name = QStringLiteral("11 %1 one line: %2 page downs, keystroke, highlighted")
-                             .arg(InputFiles::sizeText(m_inputs.oneLineBytes))
-                             .arg(PagesScrolled);
-    m_table->addRatio(name, Figure::median(samples[1]), Figure::median(samples[0]), 1.5,
-                      QStringLiteral("longest step; baseline: highlighting off"));
-    m_table->addLimit(name + QStringLiteral(": longest step"), Figure::median(samples[1]), Figure::none(),
-                      Figure::of(100, Figure::Unit::Milliseconds));
+    return {Figure::median(samples[1]), Figure::median(samples[0])};
 }

@@ -1,4 +1,4 @@
-#include "HtmlGenerator.h"
+#include "bench/inputs/HtmlGenerator.h"
 
 #include <QList>
 

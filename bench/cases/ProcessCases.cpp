@@ -1,8 +1,7 @@
-#include "ProcessCases.h"
+#include "bench/cases/ProcessCases.h"
 
-#include "ChildProcess.h"
-#include "ResultTable.h"
-#include "Samples.h"
+#include "bench/support/ChildProcess.h"
+#include "bench/support/Samples.h"
 
 #include <QDir>
 #include <QUrl>
@@ -23,21 +22,25 @@ void collect(const ChildRun &run, double value, Samples *samples)
 
 } // namespace
 
-ProcessCases::ProcessCases(const QString &programDir, const InputFiles &inputs, const BenchOptions &options,
-                           ResultTable *table)
+ProcessCases::ProcessCases(const QString &programDir, const InputFiles &inputs, const BenchOptions &options)
     : m_programDir(programDir)
     , m_inputs(inputs)
     , m_options(options)
-    , m_table(table)
 {
 }
 
-void ProcessCases::run()
+const ProcessCases::Memory &ProcessCases::memory()
 {
-    startup();
-    browser();
-    memory();
-    idle();
+    if (!m_memory)
+        m_memory = measureMemory();
+    return *m_memory;
+}
+
+const ProcessCases::Idle &ProcessCases::idle()
+{
+    if (!m_idle)
+        m_idle = measureIdle();
+    return *m_idle;
 }
 
 QString ProcessCases::program(const char *name) const
@@ -47,7 +50,7 @@ QString ProcessCases::program(const char *name) const
 
 // The two sides take turns, so that whatever else the machine does at a time
 // falls on both; the first turn only brings the libraries into memory.
-void ProcessCases::startup()
+Measured ProcessCases::startup()
 {
     Samples ours, baseline;
     for (int run = 0; run <= m_options.quickRuns(); ++run) {
@@ -58,11 +61,10 @@ void ProcessCases::startup()
             collect(probe, probe.readyMs, &ours);
         }
     }
-    m_table->addRatio(QStringLiteral("6 start-up to document 1 ready"), Figure::median(ours), Figure::median(baseline),
-                      1.3, QStringLiteral("baseline: empty QMainWindow"));
+    return {Figure::median(ours), Figure::median(baseline)};
 }
 
-void ProcessCases::browser()
+Measured ProcessCases::browser()
 {
     const QString url = QUrl::fromLocalFile(m_inputs.page).toString();
     Samples ours, baseline;
@@ -74,58 +76,46 @@ void ProcessCases::browser()
         if (run > 0 || !probe.ok)
             collect(probe, probe.number(QStringLiteral("loadMs")), &ours);
     }
-    m_table->addRatio(QStringLiteral("7 browser window, local page loaded"), Figure::median(ours),
-                      Figure::median(baseline), 1.3, QStringLiteral("baseline: bare QWebEngineView"));
+    return {Figure::median(ours), Figure::median(baseline)};
 }
 
-void ProcessCases::memory()
+ProcessCases::Memory ProcessCases::measureMemory()
 {
-    const QString name = QStringLiteral("8 memory after opening %1").arg(InputFiles::sizeText(m_inputs.largeBytes));
     const ChildRun probe = ChildRun::run(program("bench_probe"), {QStringLiteral("memory"), m_inputs.large},
                                          LoadTimeoutMs);
     const Figure onDisk = Figure::of(m_inputs.largeBytes / MB, Figure::Unit::Megabytes);
     if (!probe.ok) {
-        m_table->addRatio(name, Figure::failed(probe.error), onDisk, 6);
-        return;
+        const Measured failed{Figure::failed(probe.error), onDisk};
+        return {failed, failed, failed};
     }
-    m_table->addRatio(name, Figure::of(probe.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes),
-                      onDisk, 6, QStringLiteral("RSS growth vs size on disk"));
-    m_table->addInfo(QStringLiteral("8 peak memory while opening"),
-                     Figure::of(probe.number(QStringLiteral("peakGrowthBytes")) / MB, Figure::Unit::Megabytes), onDisk,
-                     QStringLiteral("peak RSS growth vs size on disk"));
+    Memory memory;
+    memory.grown = {Figure::of(probe.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes), onDisk};
+    memory.peak = {Figure::of(probe.number(QStringLiteral("peakGrowthBytes")) / MB, Figure::Unit::Megabytes), onDisk};
     // The same without lines grouped into blocks, against the figure above.
     const ChildRun apart = ChildRun::run(
         program("bench_probe"), {QStringLiteral("memory"), m_inputs.large, QStringLiteral("ungrouped")}, LoadTimeoutMs);
     const Figure grouped = Figure::of(probe.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes);
-    m_table->addInfo(
-        QStringLiteral("10 memory after opening %1, lines not grouped").arg(InputFiles::sizeText(m_inputs.largeBytes)),
-        apart.ok ? Figure::of(apart.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes)
-                 : Figure::failed(apart.error),
-        grouped, QStringLiteral("baseline: lines grouped"));
+    memory.ungrouped = {apart.ok ? Figure::of(apart.number(QStringLiteral("growthBytes")) / MB, Figure::Unit::Megabytes)
+                                 : Figure::failed(apart.error),
+                        grouped};
+    return memory;
 }
 
-void ProcessCases::idle()
+ProcessCases::Idle ProcessCases::measureIdle()
 {
     QStringList arguments{QStringLiteral("idle"), m_inputs.large, QString::number(m_options.idleSeconds)};
     arguments << QUrl::fromLocalFile(m_inputs.page).toString();
-    const QString what = QStringLiteral("document and browser window");
     const ChildRun probe = ChildRun::run(program("bench_probe"), arguments, LoadTimeoutMs);
     const ChildRun bare = ChildRun::run(program("bench_bare"), arguments, LoadTimeoutMs);
     const auto figure = [](const ChildRun &run, const char *key, Figure::Unit unit) {
         return run.ok ? Figure::of(run.number(QString::fromLatin1(key)), unit) : Figure::failed(run.error);
     };
     const QString busiest = probe.values.value(QStringLiteral("busiest"));
-    m_table->addLimit(QStringLiteral("9 idle %1 s: busiest timer").arg(m_options.idleSeconds),
-                      figure(probe, "busiestPerSecond", Figure::Unit::PerSecond),
-                      figure(bare, "busiestPerSecond", Figure::Unit::PerSecond), Figure::of(1, Figure::Unit::PerSecond),
-                      what + (busiest.isEmpty() ? QString() : QStringLiteral("; ") + busiest));
-    m_table->addInfo(QStringLiteral("9 idle: all timer wake-ups"),
-                     figure(probe, "allPerSecond", Figure::Unit::PerSecond),
-                     figure(bare, "allPerSecond", Figure::Unit::PerSecond),
-                     QStringLiteral("baseline: bare Qt widgets, same content; ours: ")
-                         + probe.values.value(QStringLiteral("timers")));
-    m_table->addInfo(QStringLiteral("9 idle: CPU time per second"),
-                     figure(probe, "cpuMsPerSecond", Figure::Unit::MillisecondsPerSecond),
-                     figure(bare, "cpuMsPerSecond", Figure::Unit::MillisecondsPerSecond),
-                     QStringLiteral("process and its helpers"));
+    return {{figure(probe, "busiestPerSecond", Figure::Unit::PerSecond),
+             figure(bare, "busiestPerSecond", Figure::Unit::PerSecond), busiest},
+            {figure(probe, "allPerSecond", Figure::Unit::PerSecond),
+             figure(bare, "allPerSecond", Figure::Unit::PerSecond),
+             QStringLiteral("ours: ") + probe.values.value(QStringLiteral("timers"))},
+            {figure(probe, "cpuMsPerSecond", Figure::Unit::MillisecondsPerSecond),
+             figure(bare, "cpuMsPerSecond", Figure::Unit::MillisecondsPerSecond)}};
 }

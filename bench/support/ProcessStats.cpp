@@ -1,4 +1,4 @@
-#include "ProcessStats.h"
+#include "bench/support/ProcessStats.h"
 
 #include <QByteArray>
 #include <QDir>

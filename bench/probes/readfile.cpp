@@ -1,21 +1,20 @@
 // The end-to-end baseline of opening a file: what any editor needs before it
 // can show one, its bytes read and decoded, in a process of its own.
 //   bench_readfile FILE     reports readMs
-#include "ChildReport.h"
+#include "bench/probes/ProbeMain.h"
+#include "bench/support/ChildReport.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringDecoder>
 
-int main(int argc, char *argv[])
+namespace {
+
+int readFile(const QString &path)
 {
-    QCoreApplication app(argc, argv);
-    if (app.arguments().size() != 2)
-        return ChildReport::fail(QStringLiteral("usage: bench_readfile FILE"));
     QElapsedTimer clock;
     clock.start();
-    QFile file(app.arguments().at(1));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ChildReport::fail(file.errorString());
     const QByteArray bytes = file.readAll();
@@ -26,4 +25,18 @@ int main(int argc, char *argv[])
         return ChildReport::fail(QStringLiteral("nothing decoded"));
     ChildReport::value("readMs", ms);
     return 0;
+}
+
+} // namespace
+
+Probe describeProbe()
+{
+    Probe probe;
+    probe.program = QStringLiteral("bench_readfile");
+    probe.widgets = false;
+    probe.modes = {{{},
+                    QStringLiteral("FILE"),
+                    [](const QStringList &arguments) { return arguments.size() == 1; },
+                    [](const QStringList &arguments) { return readFile(arguments.at(0)); }}};
+    return probe;
 }

@@ -1,5 +1,5 @@
-// Vellumark itself, started as its own main() starts it, with a way to tell
-// the benchmark when it is ready and what it then measured:
+// Vellumark itself, started as its own main() starts it, ready once document 1
+// has the focus, and then measuring (ProbeMain.cpp runs it):
 //   bench_probe startup                      ready once document 1 has the focus
 //   bench_probe memory FILE [ungrouped]      memory growth from opening FILE
 //   bench_probe open FILE [normal]           the time to open FILE, in a
@@ -7,13 +7,13 @@
 //                                            of the default size
 //   bench_probe browser URL                  a browser window loading URL
 //   bench_probe idle FILE SECONDS [URL]      timers and CPU while left alone
-#include "BrowserOpener.h"
-#include "ChildReport.h"
-#include "IdleWatch.h"
-#include "MdiChild.h"
-#include "ProcessStats.h"
-#include "ReadyWatch.h"
-#include "Settle.h"
+#include "bench/probes/BrowserOpener.h"
+#include "bench/probes/ProbeMain.h"
+#include "bench/support/ChildReport.h"
+#include "bench/support/IdleWatch.h"
+#include "bench/support/MdiChild.h"
+#include "bench/support/ProcessStats.h"
+#include "bench/support/Settle.h"
 
 #include "documents/frmDocument.h"
 #include "platform/editor/CaretBlink.h"
@@ -117,40 +117,43 @@ int idle(const QString &path, int seconds, const QUrl &url)
 
 } // namespace
 
-int main(int argc, char *argv[])
+Probe describeProbe()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    AppInfo::registerIdentity();
-    CaretBlink::limitToOncePerSecond();
-
-    const QStringList arguments = app.arguments().mid(1);
-    const QString mode = arguments.value(0);
-    std::function<int()> measure;
-    if (mode == QLatin1String("startup"))
-        measure = [] { return 0; };
-    else if (mode == QLatin1String("memory")
-             && (arguments.size() == 2 || arguments.value(2) == QLatin1String("ungrouped")))
-        measure = [=] { return memory(arguments.at(1), arguments.size() == 2); };
-    else if (mode == QLatin1String("open") && (arguments.size() == 2 || arguments.value(2) == QLatin1String("normal")))
-        measure = [=] { return openOnly(arguments.at(1), arguments.size() == 2); };
-    else if (mode == QLatin1String("browser") && arguments.size() == 2)
-        measure = [=] { return browser(QUrl(arguments.at(1))); };
-    else if (mode == QLatin1String("idle") && arguments.size() >= 3)
-        measure = [=] { return idle(arguments.at(1), arguments.at(2).toInt(), QUrl(arguments.value(3))); };
-    else
-        return ChildReport::fail(
-            QStringLiteral("usage: bench_probe startup | memory FILE [ungrouped] | open FILE [normal] | "
-                           "browser URL | idle FILE SECONDS [URL]"));
-
-    ReadyWatch watch([] { return static_cast<QWidget *>(Module1::MainWindow.data()); }, documentHasFocus,
-                     [&] {
-                         ChildReport::ready();
-                         QCoreApplication::exit(measure());
-                     });
-    Module1::Main();
-    const int exitCode = app.exec();
+    Probe probe;
+    probe.program = QStringLiteral("bench_probe");
+    probe.sharesOpenGlContexts = true;
+    probe.prepare = [] {
+        AppInfo::registerIdentity();
+        CaretBlink::limitToOncePerSecond();
+    };
+    probe.start = [] { Module1::Main(); };
+    probe.window = [] { return static_cast<QWidget *>(Module1::MainWindow.data()); };
+    probe.alsoReady = documentHasFocus;
     // Its web views must go before the application object does.
-    delete Module1::MainWindow.data();
-    return exitCode;
+    probe.finish = [] { delete Module1::MainWindow.data(); };
+    // One argument, and a word after it that may be there.
+    const auto optional = [](const char *word) {
+        return [=](const QStringList &arguments) {
+            return arguments.size() == 1 || arguments.value(1) == QLatin1String(word);
+        };
+    };
+    probe.modes = {
+        {QStringLiteral("startup"),
+         {},
+         [](const QStringList &) { return true; },
+         [](const QStringList &) { return 0; }},
+        {QStringLiteral("memory"), QStringLiteral("FILE [ungrouped]"), optional("ungrouped"),
+         [](const QStringList &arguments) { return memory(arguments.at(0), arguments.size() == 1); }},
+        {QStringLiteral("open"), QStringLiteral("FILE [normal]"), optional("normal"),
+         [](const QStringList &arguments) { return openOnly(arguments.at(0), arguments.size() == 1); }},
+        {QStringLiteral("browser"), QStringLiteral("URL"),
+         [](const QStringList &arguments) { return arguments.size() == 1; },
+         [](const QStringList &arguments) { return browser(QUrl(arguments.at(0))); }},
+        {QStringLiteral("idle"), QStringLiteral("FILE SECONDS [URL]"),
+         [](const QStringList &arguments) { return arguments.size() >= 2; },
+         [](const QStringList &arguments) {
+             return idle(arguments.at(0), arguments.at(1).toInt(), QUrl(arguments.value(2)));
+         }},
+    };
+    return probe;
 }

@@ -27,12 +27,44 @@ struct Figure
     static QString unitText(Unit unit);
 };
 
+// What one case measured: our figure, the baseline's taken beside it in the
+// same run, and what the reader should know of this run in particular.
+struct Measured
+{
+    Figure ours;
+    Figure baseline = Figure::none();
+    QString note = {};
+
+    // A case that could not be measured, on either side.
+    static Measured failed(const QString &why) { return {Figure::failed(why), Figure::failed(why)}; }
+};
+
+// What our figure should reach: at most a ratio of the baseline, at most a
+// value of its own, or nothing (a figure shown for whoever looks into where
+// the time goes).
+struct Goal
+{
+    enum class Kind { Ratio, Limit, None };
+    Kind kind = Kind::None;
+    double maxRatio = 0;
+    Figure limit = Figure::none();
+
+    static Goal ratio(double maxRatio) { return {Kind::Ratio, maxRatio, Figure::none()}; }
+    static Goal atMost(double value, Figure::Unit unit) { return {Kind::Limit, 0, Figure::of(value, unit)}; }
+    static Goal none() { return {}; }
+};
+
 // The one table the benchmark prints: each case with our figure, the baseline
 // measured in the same run, their ratio and the goal. It judges figures
 // against goals for the reader and never fails on one.
 class ResultTable
 {
 public:
+    // A row as the table of cases gives it: the note says what the baseline
+    // is, then the case's own remark, then what this run adds.
+    void add(const QString &name, const Measured &measured, const QString &baseline, const Goal &goal,
+             const QString &remark = {});
+
     // Goal: ours at most `maxRatio` times the baseline.
     void addRatio(const QString &name, const Figure &ours, const Figure &baseline, double maxRatio,
                   const QString &note = {});

@@ -1,6 +1,6 @@
-#include "ResultTable.h"
+#include "bench/support/ResultTable.h"
 
-#include "Samples.h"
+#include "bench/support/Samples.h"
 
 #include <QStringList>
 
@@ -79,6 +79,30 @@ QString Figure::unitText(Unit unit)
         return QStringLiteral("ms/s");
     }
     return {};
+}
+
+void ResultTable::add(const QString &name, const Measured &measured, const QString &baseline, const Goal &goal,
+                      const QString &remark)
+{
+    QStringList notes;
+    if (!baseline.isEmpty())
+        notes << QStringLiteral("baseline: ") + baseline;
+    for (const QString &note : {remark, measured.note}) {
+        if (!note.isEmpty())
+            notes << note;
+    }
+    const QString note = notes.join(QStringLiteral("; "));
+    switch (goal.kind) {
+    case Goal::Kind::Ratio:
+        addRatio(name, measured.ours, measured.baseline, goal.maxRatio, note);
+        break;
+    case Goal::Kind::Limit:
+        addLimit(name, measured.ours, measured.baseline, goal.limit, note);
+        break;
+    case Goal::Kind::None:
+        addInfo(name, measured.ours, measured.baseline, note);
+        break;
+    }
 }
 
 void ResultTable::addRatio(const QString &name, const Figure &ours, const Figure &baseline, double maxRatio,

@@ -1,4 +1,4 @@
-#include "PageLoad.h"
+#include "bench/support/PageLoad.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "ReadyWatch.h"
+#include "bench/support/ReadyWatch.h"
 
 #include <QApplication>
 #include <QTimer>

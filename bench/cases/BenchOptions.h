@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+// Page downs through a long line, in the cases that time them.
+constexpr int PagesScrolled = 5;
+
 // How big and how often: the full benchmark by default, a quick one that
 // only shows the cases still run.
 struct BenchOptions
