@@ -24,7 +24,8 @@ double dpiY()
 // still fits, and the window system clamps it further.
 int roundToPixels(double pixels)
 {
-    constexpr double limit = std::numeric_limits<int>::max() / 2;
+    constexpr int halfRange = std::numeric_limits<int>::max() / 2;
+    constexpr double limit = halfRange;
     if (std::isnan(pixels))
         return 0;
     return qRound(qBound(-limit, pixels, limit));
