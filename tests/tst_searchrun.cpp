@@ -89,10 +89,11 @@ void tst_SearchRun::overtakenRunsTellNothing()
     const SearchPattern pattern(options);
     SearchRun run;
     bool told = false;
-    run.count(text, pattern, {0, int(text.size())}, nullptr, [&](int, std::vector<int>) { told = true; });
+    run.count(text, pattern, {0, int(text.size())}, nullptr, [&](int, const std::vector<int> &) { told = true; });
     run.cancel();
     int counted = -1;
-    run.count(text, pattern, {0, int(text.size())}, nullptr, [&](int count, std::vector<int>) { counted = count; });
+    run.count(text, pattern, {0, int(text.size())}, nullptr,
+              [&](int count, const std::vector<int> &) { counted = count; });
     QTRY_COMPARE_WITH_TIMEOUT(counted, 80'000, 20000);
     QVERIFY(!told);
 }
